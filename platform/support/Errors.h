@@ -1,0 +1,71 @@
+// Status codes. B_OK is success; every failure is negative. The storage
+// base is fixed so that B_FILE_EXISTS is 0x80006002; the other values are
+// this platform's own.
+#pragma once
+
+#include <cstdint>
+
+#define B_GENERAL_ERROR_BASE ((int32_t)0x80000000)
+#define B_OS_ERROR_BASE (B_GENERAL_ERROR_BASE + 0x1000)
+#define B_APP_ERROR_BASE (B_GENERAL_ERROR_BASE + 0x3000)
+#define B_INTERFACE_ERROR_BASE (B_GENERAL_ERROR_BASE + 0x4000)
+#define B_STORAGE_ERROR_BASE (B_GENERAL_ERROR_BASE + 0x6000)
+
+enum {
+	B_OK = 0,
+	B_NO_ERROR = 0,
+	B_ERROR = -1,
+
+	B_NO_MEMORY = B_GENERAL_ERROR_BASE,
+	B_IO_ERROR,
+	B_PERMISSION_DENIED,
+	B_BAD_INDEX,
+	B_BAD_TYPE,
+	B_BAD_VALUE,
+	B_MISMATCHED_VALUES,
+	B_NAME_NOT_FOUND,
+	B_NAME_IN_USE,
+	B_TIMED_OUT,
+	B_INTERRUPTED,
+	B_WOULD_BLOCK,
+	B_CANCELED,
+	B_NO_INIT,
+	B_BUSY,
+	B_NOT_ALLOWED,
+	B_BAD_DATA,
+	B_NOT_SUPPORTED,
+
+	B_BAD_THREAD_ID = B_OS_ERROR_BASE,
+	B_BAD_PORT_ID,
+
+	B_BAD_REPLY = B_APP_ERROR_BASE,
+	B_DUPLICATE_REPLY,
+	B_MESSAGE_TO_SELF,
+	B_BAD_HANDLER,
+	B_ALREADY_RUNNING,
+	B_LAUNCH_FAILED,
+	B_AMBIGUOUS_APP_LAUNCH,
+	B_UNKNOWN_MIME_TYPE,
+
+	B_FILE_ERROR = B_STORAGE_ERROR_BASE,
+	B_FILE_NOT_FOUND,
+	B_FILE_EXISTS,
+	B_ENTRY_NOT_FOUND,
+	B_NAME_TOO_LONG,
+	B_NOT_A_DIRECTORY,
+	B_DIRECTORY_NOT_EMPTY,
+	B_DEVICE_FULL,
+	B_READ_ONLY_DEVICE,
+	B_IS_A_DIRECTORY,
+	B_NO_MORE_FDS,
+	B_CROSS_DEVICE_LINK,
+	B_LINK_LIMIT,
+	B_BUSTED_PIPE,
+	B_UNSUPPORTED,
+};
+
+// A short English text for a status code, for tools and logs.
+const char* status_text(int32_t status);
+
+// The status code that stands for an errno value (0 gives B_OK).
+int32_t status_from_errno(int err);

@@ -1,0 +1,10 @@
+#include "SupportDefs.h"
+
+#include <time.h>
+
+bigtime_t system_time()
+{
+	timespec now;
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	return (bigtime_t)now.tv_sec * 1000000 + now.tv_nsec / 1000;
+}

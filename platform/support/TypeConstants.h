@@ -1,0 +1,33 @@
+// Type codes of message fields, attributes and resources.
+#pragma once
+
+#include "SupportDefs.h"
+
+enum {
+	B_ANY_TYPE = 'ANYT',
+	B_BOOL_TYPE = 'BOOL',
+	B_CHAR_TYPE = 'CHAR',
+	B_DOUBLE_TYPE = 'DBLE',
+	B_FLOAT_TYPE = 'FLOT',
+	B_INT8_TYPE = 'BYTE',
+	B_INT16_TYPE = 'SHRT',
+	B_INT32_TYPE = 'LONG',
+	B_INT64_TYPE = 'LLNG',
+	B_UINT8_TYPE = 'UBYT',
+	B_UINT16_TYPE = 'USHT',
+	B_UINT32_TYPE = 'ULNG',
+	B_UINT64_TYPE = 'ULLG',
+	B_MESSAGE_TYPE = 'MSGG',
+	B_MIME_STRING_TYPE = 'MIMS',
+	B_POINT_TYPE = 'BPNT',
+	B_RECT_TYPE = 'RECT',
+	B_REF_TYPE = 'RREF',
+	B_RAW_TYPE = 'RAWT',
+	B_STRING_TYPE = 'CSTR',
+	B_RGB_COLOR_TYPE = 'RGBC',
+	B_COLOR_8_BIT_TYPE = 'CLRB',
+	B_MINI_ICON_TYPE = 'MICN',
+	B_LARGE_ICON_TYPE = 'ICON',
+	B_APP_FLAGS_TYPE = 'APPF',
+	B_VERSION_INFO_TYPE = 'APPV',
+};

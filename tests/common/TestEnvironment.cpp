@@ -1,0 +1,73 @@
+#include "TestEnvironment.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace lwtest {
+
+namespace {
+
+std::string sHome;
+
+std::string MakeTemporaryDirectory(const std::string& pattern)
+{
+	std::string buffer = pattern;
+	if (mkdtemp(buffer.data()) == nullptr)
+		throw std::runtime_error("mkdtemp failed for " + pattern);
+	return buffer;
+}
+
+void PointEnvironmentAt(const std::string& home)
+{
+	const struct {
+		const char* variable;
+		const char* leaf;
+	} kFolders[] = {
+		{"XDG_CONFIG_HOME", "/config"},
+		{"XDG_DATA_HOME", "/data"},
+		{"XDG_CACHE_HOME", "/cache"},
+		{"XDG_STATE_HOME", "/state"},
+		{"XDG_RUNTIME_DIR", "/runtime"},
+	};
+	setenv("HOME", home.c_str(), 1);
+	for (const auto& folder : kFolders) {
+		std::string path = home + folder.leaf;
+		std::filesystem::create_directories(path);
+		setenv(folder.variable, path.c_str(), 1);
+	}
+	std::filesystem::permissions(home + "/runtime", std::filesystem::perms::owner_all);
+	setenv("LW_DISPLAY", "headless", 1);
+	unsetenv("LW_VOLUMES");
+	unsetenv("LW_SCREEN");
+}
+
+}	// namespace
+
+const std::string& TemporaryHome()
+{
+	if (sHome.empty())
+		ResetTemporaryHome();
+	return sHome;
+}
+
+void ResetTemporaryHome()
+{
+	const char* base = getenv("TMPDIR");
+	std::string root = base != nullptr && *base != '\0' ? base : "/tmp";
+	sHome = MakeTemporaryDirectory(root + "/lwtest-XXXXXX");
+	PointEnvironmentAt(sHome);
+}
+
+std::string MakeTemporaryFolder(const char* label)
+{
+	return MakeTemporaryDirectory(TemporaryHome() + "/" + label + "-XXXXXX");
+}
+
+std::string BuildDirectory()
+{
+	return LW_BUILD_DIRECTORY;
+}
+
+}	// namespace lwtest
