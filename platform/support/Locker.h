@@ -25,7 +25,7 @@ public:
 
 private:
 	const char* fName;
-	std::mutex fMutex;
+	mutable std::mutex fMutex;
 	std::condition_variable fReleased;
 	std::atomic<thread_id> fOwner;
 	int32 fCount;

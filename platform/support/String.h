@@ -77,6 +77,9 @@ public:
 	char ByteAt(int32 index) const;
 
 private:
+	BString& ReplaceEvery(const char* pattern, const char* replacement, int32 fromOffset,
+		bool foldCase);
+
 	std::string fData;
 };
 
