@@ -21,8 +21,9 @@ enum window_type {
 	B_BORDERED_WINDOW = 20,
 	B_FLOATING_WINDOW = 21,
 	// The platform's own: an undecorated window above all others that takes
-	// every pointer event while shown (menus), reported as a click outside
-	// when the pointer is outside it.
+	// every pointer event while shown (menus). A pointer event outside every
+	// view of it (a click outside the menu) goes to its topmost root view,
+	// with the point in that view's coordinates and so outside its bounds.
 	B_POPUP_WINDOW = 100,
 };
 
@@ -113,6 +114,13 @@ public:
 
 	// Draws what is invalid now, in the calling thread (window locked).
 	void UpdateIfNeeded();
+
+	// The platform's own, for pop-up menu tracking: while a window's thread
+	// is blocked inside a message waiting for a pop-up window to close, it
+	// marks itself waiting, so that the headless screen's WaitForIdle counts
+	// it idle instead of waiting for the blocked message to end.
+	void SetWaitingForPopup(bool waiting);
+	bool IsWaitingForPopup() const;
 	void Flush() const;
 	void Sync() const;
 
