@@ -1,0 +1,129 @@
+// BScrollView: placing the scroll view around its target, the bars beside
+// it, and the border.
+#include "ScrollView.h"
+
+#include "AppDefs.h"
+#include "Message.h"
+#include "ScrollBar.h"
+
+BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, uint32 flags,
+	bool horizontal, bool vertical, border_style border)
+	:
+	BView(FrameAround(target != nullptr ? target->Frame() : BRect(0, 0, 0, 0), horizontal,
+			vertical, border),
+		name, resizingMode, flags),
+	fTarget(target),
+	fHorizontalBar(nullptr),
+	fVerticalBar(nullptr),
+	fBorder(border)
+{
+	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+	float inset = BorderSize(border);
+	BRect bounds = Bounds();
+	float barsRight = bounds.right - inset;
+	float barsBottom = bounds.bottom - inset;
+	float targetRight = barsRight - (vertical ? B_V_SCROLL_BAR_WIDTH : 0);
+	float targetBottom = barsBottom - (horizontal ? B_H_SCROLL_BAR_HEIGHT : 0);
+
+	if (target != nullptr) {
+		target->MoveTo(inset, inset);
+		AddChild(target);
+	}
+	if (vertical) {
+		fVerticalBar = new BScrollBar(BRect(targetRight + 1, inset, barsRight, targetBottom),
+			"_VSB_", target, 0, 0, B_VERTICAL);
+		AddChild(fVerticalBar);
+	}
+	if (horizontal) {
+		fHorizontalBar = new BScrollBar(BRect(inset, targetBottom + 1, targetRight, barsBottom),
+			"_HSB_", target, 0, 0, B_HORIZONTAL);
+		AddChild(fHorizontalBar);
+	}
+}
+
+BScrollView::~BScrollView() = default;
+
+float BScrollView::BorderSize(border_style border)
+{
+	switch (border) {
+		case B_FANCY_BORDER:
+			return 2;
+		case B_PLAIN_BORDER:
+			return 1;
+		case B_NO_BORDER:
+			break;
+	}
+	return 0;
+}
+
+BRect BScrollView::FrameAround(BRect targetFrame, bool horizontal, bool vertical,
+	border_style border)
+{
+	float inset = BorderSize(border);
+	BRect frame = targetFrame.InsetByCopy(-inset, -inset);
+	if (vertical)
+		frame.right += B_V_SCROLL_BAR_WIDTH;
+	if (horizontal)
+		frame.bottom += B_H_SCROLL_BAR_HEIGHT;
+	return frame;
+}
+
+BScrollBar* BScrollView::ScrollBar(orientation direction) const
+{
+	return direction == B_VERTICAL ? fVerticalBar : fHorizontalBar;
+}
+
+BView* BScrollView::Target() const
+{
+	return fTarget;
+}
+
+border_style BScrollView::Border() const
+{
+	return fBorder;
+}
+
+void BScrollView::SetBorder(border_style border)
+{
+	fBorder = border;
+	Invalidate();
+}
+
+// The wheel over the border or the corner scrolls as over the bar.
+void BScrollView::MessageReceived(BMessage* message)
+{
+	BScrollBar* bar = fVerticalBar != nullptr ? fVerticalBar : fHorizontalBar;
+	if (message->what == B_MOUSE_WHEEL_CHANGED && bar != nullptr) {
+		bar->MessageReceived(message);
+		return;
+	}
+	BView::MessageReceived(message);
+}
+
+// Fancy: a sunken double line, dark outside above and left, light below and
+// right. Plain: one dark line.
+void BScrollView::Draw(BRect /*updateRect*/)
+{
+	if (fBorder == B_NO_BORDER)
+		return;
+	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+	BRect frame = Bounds();
+	if (fBorder == B_PLAIN_BORDER) {
+		SetHighColor(tint_color(panel, B_DARKEN_2_TINT));
+		StrokeRect(frame);
+		return;
+	}
+	SetHighColor(tint_color(panel, B_DARKEN_2_TINT));
+	StrokeLine(frame.LeftBottom(), frame.LeftTop());
+	StrokeLine(frame.RightTop());
+	SetHighColor(tint_color(panel, B_LIGHTEN_MAX_TINT));
+	StrokeLine(frame.RightBottom());
+	StrokeLine(frame.LeftBottom());
+	frame.InsetBy(1, 1);
+	SetHighColor(tint_color(panel, B_DARKEN_4_TINT));
+	StrokeLine(frame.LeftBottom(), frame.LeftTop());
+	StrokeLine(frame.RightTop());
+	SetHighColor(panel);
+	StrokeLine(frame.RightBottom());
+	StrokeLine(frame.LeftBottom());
+}
