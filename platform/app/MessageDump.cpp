@@ -8,6 +8,7 @@
 #include "Message.h"
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -47,25 +48,39 @@ void AppendCode(BString& out, uint32 code)
 	out << '\'';
 }
 
-// The shortest decimal form that reads back as the same number, always
-// with a fraction so that it reads as a floating-point value.
-void AppendReal(BString& out, double value, int minDigits, int maxDigits, bool isFloat)
+bool ReadsBack(const char* text, double value, bool isFloat)
+{
+	double back = strtod(text, nullptr);
+	return isFloat ? (float)back == (float)value : back == value;
+}
+
+// The shortest decimal form that reads back as the same number: plain
+// decimals with at least one digit after the point for ordinary
+// magnitudes, exponent form for the very large and very small.
+void AppendReal(BString& out, double value, int maxDigits, bool isFloat)
 {
 	char buffer[64];
-	for (int digits = minDigits; digits <= maxDigits; digits++) {
+	double magnitude = fabs(value);
+	if (std::isfinite(value) && magnitude < 1e15 && (magnitude >= 1e-4 || value == 0)) {
+		for (int decimals = 1; decimals <= 24; decimals++) {
+			snprintf(buffer, sizeof(buffer), "%.*f", decimals, value);
+			if (ReadsBack(buffer, value, isFloat)) {
+				out << buffer;
+				return;
+			}
+		}
+	}
+	for (int digits = 1; digits <= maxDigits; digits++) {
 		snprintf(buffer, sizeof(buffer), "%.*g", digits, value);
-		double back = strtod(buffer, nullptr);
-		if (isFloat ? (float)back == (float)value : back == value)
+		if (ReadsBack(buffer, value, isFloat))
 			break;
 	}
 	out << buffer;
-	if (strpbrk(buffer, ".eEni") == nullptr)
-		out << ".0";
 }
 
 void AppendFloat(BString& out, float value)
 {
-	AppendReal(out, value, 1, 9, true);
+	AppendReal(out, value, 9, true);
 }
 
 void AppendQuoted(BString& out, const char* text)
@@ -153,7 +168,7 @@ void AppendValue(BString& out, type_code type, const char* data, size_t size, in
 			return;
 		case B_DOUBLE_TYPE:
 			out << "double(";
-			AppendReal(out, ValueAs<double>(data), 1, 17, false);
+			AppendReal(out, ValueAs<double>(data), 17, false);
 			out << ')';
 			return;
 		case B_RECT_TYPE: {
