@@ -1,0 +1,180 @@
+// What the type database tests share: a fixture that gives every test a
+// database of its own, a looper that collects change notices, the helper
+// program that changes the database from another process, and a direct look
+// at the SQLite file for checks that the public calls cannot make.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <AppDefs.h>
+#include <Looper.h>
+#include <Message.h>
+#include <MimeDatabase.h>
+
+#include "TestEnvironment.h"
+
+namespace mimetest {
+
+// Every test starts with an empty database: XDG_DATA_HOME points at a new
+// folder below the process's temporary home, and child processes inherit it.
+class DatabaseTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		fDataHome = lwtest::MakeTemporaryFolder("data");
+		setenv("XDG_DATA_HOME", fDataHome.c_str(), 1);
+	}
+
+	std::string fDataHome;
+};
+
+struct Notice {
+	int32 which;
+	std::string type;
+	std::string extraType;
+	bool hasExtraType;
+};
+
+// A looper that keeps every B_META_MIME_CHANGED message it receives.
+class NoticeLooper : public BLooper {
+public:
+	NoticeLooper() : BLooper("notices") {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != B_META_MIME_CHANGED) {
+			BLooper::MessageReceived(message);
+			return;
+		}
+		Notice notice{-1, "", "", false};
+		message->FindInt32("be:which", &notice.which);
+		const char* text;
+		if (message->FindString("be:type", &text) == B_OK)
+			notice.type = text;
+		if (message->FindString("be:extra_type", &text) == B_OK) {
+			notice.extraType = text;
+			notice.hasExtraType = true;
+		}
+		std::lock_guard<std::mutex> lock(fLock);
+		fNotices.push_back(notice);
+		fChanged.notify_all();
+	}
+
+	// True once count notices have arrived, false at the deadline.
+	bool WaitFor(size_t count, int seconds = 20)
+	{
+		std::unique_lock<std::mutex> lock(fLock);
+		return fChanged.wait_for(lock, std::chrono::seconds(seconds),
+			[&]() { return fNotices.size() >= count; });
+	}
+
+	std::vector<Notice> Notices()
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		return fNotices;
+	}
+
+private:
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	std::vector<Notice> fNotices;
+};
+
+inline std::string HelperPath()
+{
+	return lwtest::BuildDirectory() + "/tests/storage/helpers/mime_helper";
+}
+
+// Starts the helper without waiting, its standard output readable from
+// *output when output is not null. Answers the child's pid.
+inline pid_t StartHelper(const std::vector<std::string>& arguments, int* output = nullptr)
+{
+	int pipeEnds[2] = {-1, -1};
+	if (output != nullptr && pipe(pipeEnds) != 0)
+		return -1;
+	// Everything the child needs is built before fork: other threads of the
+	// test may hold the allocator's lock at that moment.
+	std::string program = HelperPath();
+	std::vector<std::string> copies = arguments;
+	std::vector<char*> argv{program.data()};
+	for (std::string& argument : copies)
+		argv.push_back(argument.data());
+	argv.push_back(nullptr);
+	pid_t child = fork();
+	if (child == 0) {
+		if (output != nullptr) {
+			dup2(pipeEnds[1], STDOUT_FILENO);
+			close(pipeEnds[0]);
+			close(pipeEnds[1]);
+		}
+		execv(program.c_str(), argv.data());
+		_exit(127);
+	}
+	if (output != nullptr) {
+		close(pipeEnds[1]);
+		*output = pipeEnds[0];
+	}
+	return child;
+}
+
+// Runs the helper to its end: its exit status, -1 when it did not exit.
+inline int RunHelper(const std::vector<std::string>& arguments)
+{
+	pid_t child = StartHelper(arguments);
+	int status = 0;
+	if (child < 0 || waitpid(child, &status, 0) != child)
+		return -1;
+	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A direct connection to this test's database file, for checks and for
+// planting what the public calls would refuse.
+class RawDatabase {
+public:
+	RawDatabase()
+		:
+		fHandle(nullptr)
+	{
+		sqlite3_open(MimeDatabase::DefaultPath().c_str(), &fHandle);
+		sqlite3_busy_timeout(fHandle, 10000);
+	}
+	~RawDatabase() { sqlite3_close(fHandle); }
+
+	bool Execute(const std::string& sql)
+	{
+		return sqlite3_exec(fHandle, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+	}
+
+	// The first column of the first row, or "" and -1 when there is none.
+	std::string Text(const std::string& sql)
+	{
+		sqlite3_stmt* statement = nullptr;
+		std::string text;
+		if (sqlite3_prepare_v2(fHandle, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK
+			&& sqlite3_step(statement) == SQLITE_ROW) {
+			const unsigned char* value = sqlite3_column_text(statement, 0);
+			text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
+		}
+		sqlite3_finalize(statement);
+		return text;
+	}
+
+	int64 Integer(const std::string& sql)
+	{
+		std::string text = Text(sql);
+		return text.empty() ? -1 : std::stoll(text);
+	}
+
+private:
+	sqlite3* fHandle;
+};
+
+}	// namespace mimetest

@@ -1,0 +1,101 @@
+// mime_helper: changes the type database from a process of its own, for the
+// tests and benchmarks that need a second writer or a writer to kill.
+//
+//   mime_helper install TYPE [LONG_DESCRIPTION]
+//   mime_helper set-preferred TYPE SIGNATURE|--none
+//   mime_helper write-many PREFIX COUNT      PREFIX0..: long descriptions "d<i>"
+//   mime_helper write-forever PREFIX         prints i after each commit
+//   mime_helper timed-writes PREFIX COUNT INTERVAL_US
+//                                            description = system_time() just
+//                                            before the write
+// Exit status 0 on success, 1 when a call failed, 2 for bad arguments.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include <MimeType.h>
+
+namespace {
+
+int Fail(const char* what, status_t status)
+{
+	fprintf(stderr, "mime_helper: %s: %s\n", what, status_text(status));
+	return 1;
+}
+
+int Install(const char* type, const char* description)
+{
+	BMimeType mime(type);
+	if (description != nullptr) {
+		status_t status = mime.SetLongDescription(description);
+		if (status != B_OK)
+			return Fail("SetLongDescription", status);
+	}
+	status_t status = mime.Install();
+	if (status != B_OK && !(description != nullptr && status == B_FILE_EXISTS))
+		return Fail("Install", status);
+	return 0;
+}
+
+int SetPreferred(const char* type, const char* signature)
+{
+	BMimeType mime(type);
+	status_t status = mime.SetPreferredApp(
+		std::string(signature) == "--none" ? nullptr : signature, B_OPEN);
+	return status == B_OK ? 0 : Fail("SetPreferredApp", status);
+}
+
+int WriteMany(const std::string& prefix, long count)
+{
+	for (long i = 0; i < count; i++) {
+		BMimeType mime((prefix + std::to_string(i)).c_str());
+		status_t status = mime.SetLongDescription(("d" + std::to_string(i)).c_str());
+		if (status != B_OK)
+			return Fail("SetLongDescription", status);
+	}
+	return 0;
+}
+
+int WriteForever(const std::string& prefix)
+{
+	for (long i = 0;; i++) {
+		BMimeType mime((prefix + std::to_string(i)).c_str());
+		status_t status = mime.SetLongDescription(("d" + std::to_string(i)).c_str());
+		if (status != B_OK)
+			return Fail("SetLongDescription", status);
+		printf("%ld\n", i);
+		fflush(stdout);
+	}
+}
+
+int TimedWrites(const std::string& prefix, long count, long intervalMicroseconds)
+{
+	for (long i = 0; i < count; i++) {
+		usleep(intervalMicroseconds);
+		BMimeType mime((prefix + std::to_string(i)).c_str());
+		status_t status = mime.SetLongDescription(std::to_string(system_time()).c_str());
+		if (status != B_OK)
+			return Fail("SetLongDescription", status);
+	}
+	return 0;
+}
+
+}	// namespace
+
+int main(int argc, char** argv)
+{
+	std::string command = argc > 1 ? argv[1] : "";
+	if (command == "install" && (argc == 3 || argc == 4))
+		return Install(argv[2], argc == 4 ? argv[3] : nullptr);
+	if (command == "set-preferred" && argc == 4)
+		return SetPreferred(argv[2], argv[3]);
+	if (command == "write-many" && argc == 4)
+		return WriteMany(argv[2], atol(argv[3]));
+	if (command == "write-forever" && argc == 3)
+		return WriteForever(argv[2]);
+	if (command == "timed-writes" && argc == 5)
+		return TimedWrites(argv[2], atol(argv[3]), atol(argv[4]));
+	fprintf(stderr, "mime_helper: bad arguments\n");
+	return 2;
+}
