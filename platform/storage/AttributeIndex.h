@@ -1,0 +1,84 @@
+// AttributeIndex: one volume's index of the attributes that queries ask for.
+//
+// An SQLite database per volume (VolumeRecord::indexPath) with one row per
+// file: its inode (the key), folder inode, name and path, and the string
+// values of the indexed attributes, NULL where a file lacks one. Rows keep
+// the order in which files were first indexed, which is the order of query
+// hits. The index only narrows a search: BQuery checks every row against the
+// file before it answers, so a row that went stale does no harm beyond
+// costing a look.
+//
+// Writers: every write or removal of an indexed attribute through BNode
+// (FileChanged), and Rebuild (the reindex tool), which walks the volume.
+// Connections are shared within the process and reopened when the file was
+// replaced; SQLite's locking and a busy timeout serialise processes.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "SupportDefs.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct stat;
+struct VolumeRecord;
+class VolumeTable;
+
+struct IndexRow {
+	int64 id;
+	ino_t inode;
+	std::string path;
+};
+
+class AttributeIndex {
+public:
+	~AttributeIndex();
+	AttributeIndex(const AttributeIndex&) = delete;
+	AttributeIndex& operator=(const AttributeIndex&) = delete;
+
+	// The attribute names the index holds, and the column of each; "name"
+	// is the file's own name. Null for an attribute that is not indexed.
+	static const char* ColumnOf(const char* attribute);
+	// True for the attributes whose writes update the index ("name" is not
+	// an attribute a file carries).
+	static bool IsIndexed(const char* attribute);
+
+	// After an indexed attribute of the file at path changed: updates its
+	// row in the index of its volume. A table volume that allows queries
+	// gets its index made on the first such write; elsewhere a volume
+	// without an index is left alone. Failures leave the index as it was
+	// (the reindex tool repairs it); the attribute itself is already written.
+	static void FileChanged(const std::string& path);
+
+	static bool Exists(const VolumeRecord& volume);
+	// B_ENTRY_NOT_FOUND when the index does not exist and create is false.
+	static status_t Open(const VolumeRecord& volume, bool create,
+		std::shared_ptr<AttributeIndex>* index);
+
+	// Re-reads the file's indexed attributes into its row; path is
+	// canonical and the file exists.
+	status_t Update(const std::string& path);
+	// Empties the index and walks the volume from its root: every file and
+	// folder on the volume's device, not following links, not entering the
+	// root of another volume, skipping the index's own files.
+	status_t Rebuild(const VolumeRecord& volume, const VolumeTable& table, int64* count);
+	// Rows matching an SQL condition over the columns, with ? placeholders
+	// bound in order to values, in index order.
+	status_t Select(const std::string& condition, const std::vector<std::string>& values,
+		std::vector<IndexRow>* rows);
+
+private:
+	AttributeIndex(sqlite3* database, const std::string& path, ino_t inode);
+	status_t CreateSchema();
+	status_t Execute(const char* sql);
+	// Writes the row of one file through a prepared upsert statement.
+	status_t WriteRow(sqlite3_stmt* upsert, const std::string& path, const struct stat& info);
+
+	sqlite3* fDatabase;
+	std::string fPath;
+	ino_t fFileInode;	// of the database file, to notice a replaced one
+	std::mutex fLock;
+};

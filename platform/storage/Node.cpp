@@ -1,0 +1,333 @@
+// BNode: attributes over the host's extended attributes. Every attribute
+// read and write goes through ReadValue and StoreValue, the one place that
+// knows the stored layout (type code, then data).
+#include "Node.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "AttributeIndex.h"
+#include "Entry.h"
+#include "Path.h"
+#include "PathText.h"
+#include "RefRegistry.h"
+#include "TypeConstants.h"
+
+namespace {
+
+const char kNamespace[] = "user.";
+const size_t kNamespaceLength = sizeof(kNamespace) - 1;
+const size_t kTypeCodeSize = 4;
+// The host refuses names and values beyond these sizes.
+const size_t kMaxHostNameLength = 255;
+const size_t kMaxValueSize = 65536;
+
+status_t CheckName(const char* name)
+{
+	if (name == nullptr || name[0] == '\0')
+		return B_BAD_VALUE;
+	if (strlen(name) + kNamespaceLength > kMaxHostNameLength)
+		return B_NAME_TOO_LONG;
+	return B_OK;
+}
+
+std::string HostName(const char* name)
+{
+	return std::string(kNamespace) + name;
+}
+
+std::string EncodeTypeCode(type_code type)
+{
+	std::string bytes(kTypeCodeSize, '\0');
+	for (size_t i = 0; i < kTypeCodeSize; i++)
+		bytes[i] = static_cast<char>((type >> (8 * i)) & 0xff);
+	return bytes;
+}
+
+type_code DecodeTypeCode(const std::string& value)
+{
+	type_code type = 0;
+	for (size_t i = 0; i < kTypeCodeSize; i++)
+		type |= static_cast<type_code>(static_cast<uint8>(value[i])) << (8 * i);
+	return type;
+}
+
+}	// namespace
+
+BNode::BNode()
+	: fFd(-1), fStatus(B_NO_INIT), fNextAttr(0), fAttrsListed(false)
+{
+}
+
+BNode::BNode(const char* path)
+	: BNode()
+{
+	SetTo(path);
+}
+
+BNode::BNode(const entry_ref* ref)
+	: BNode()
+{
+	SetTo(ref);
+}
+
+BNode::BNode(const BEntry* entry)
+	: BNode()
+{
+	SetTo(entry);
+}
+
+BNode::~BNode()
+{
+	BNode::Unset();
+}
+
+status_t BNode::SetTo(const char* path)
+{
+	Unset();
+	if (path == nullptr || path[0] == '\0')
+		return fStatus = B_BAD_VALUE;
+	// Non-blocking so that a named pipe does not hold the caller up; the
+	// descriptor is only used for attributes and stat.
+	int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+	if (fd < 0)
+		return fStatus = status_from_errno(errno);
+	Adopt(fd, clean_path(path, true));
+	return fStatus;
+}
+
+status_t BNode::SetTo(const entry_ref* ref)
+{
+	Unset();
+	if (ref == nullptr)
+		return fStatus = B_BAD_VALUE;
+	std::string path;
+	status_t status = RefRegistry::PathOf(*ref, &path);
+	if (status != B_OK)
+		return fStatus = status;
+	return SetTo(path.c_str());
+}
+
+status_t BNode::SetTo(const BEntry* entry)
+{
+	Unset();
+	if (entry == nullptr)
+		return fStatus = B_BAD_VALUE;
+	BPath path;
+	status_t status = entry->GetPath(&path);
+	if (status != B_OK)
+		return fStatus = status;
+	return SetTo(path.Path());
+}
+
+void BNode::Unset()
+{
+	if (fFd >= 0)
+		close(fFd);
+	fFd = -1;
+	fPath.clear();
+	fStatus = B_NO_INIT;
+	RewindAttrs();
+}
+
+status_t BNode::InitCheck() const
+{
+	return fStatus;
+}
+
+void BNode::Adopt(int fd, const std::string& path)
+{
+	fFd = fd;
+	fPath = path;
+	fStatus = B_OK;
+}
+
+status_t BNode::ReadValue(const char* name, std::string* value) const
+{
+	if (fStatus != B_OK)
+		return fStatus;
+	status_t status = CheckName(name);
+	if (status != B_OK)
+		return status;
+
+	std::string hostName = HostName(name);
+	// The value may change between asking for its size and reading it.
+	for (int attempt = 0; attempt < 4; attempt++) {
+		ssize_t size = fgetxattr(fFd, hostName.c_str(), nullptr, 0);
+		if (size < 0)
+			return status_from_errno(errno);
+		value->resize(size);
+		ssize_t read = fgetxattr(fFd, hostName.c_str(), value->data(), value->size());
+		if (read >= 0) {
+			value->resize(read);
+			return value->size() >= kTypeCodeSize ? B_OK : B_BAD_DATA;
+		}
+		if (errno != ERANGE)
+			return status_from_errno(errno);
+	}
+	return B_BUSY;
+}
+
+status_t BNode::StoreValue(const char* name, const std::string& value)
+{
+	if (fsetxattr(fFd, HostName(name).c_str(), value.data(), value.size(), 0) != 0)
+		return status_from_errno(errno);
+	AttributeChanged(name);
+	return B_OK;
+}
+
+void BNode::AttributeChanged(const char* name)
+{
+	if (AttributeIndex::IsIndexed(name))
+		AttributeIndex::FileChanged(fPath);
+}
+
+ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
+	size_t length)
+{
+	if (fStatus != B_OK)
+		return fStatus;
+	status_t status = CheckName(name);
+	if (status != B_OK)
+		return status;
+	if (offset < 0 || (buffer == nullptr && length > 0))
+		return B_BAD_VALUE;
+	if (static_cast<size_t>(offset) > kMaxValueSize - kTypeCodeSize
+		|| length > kMaxValueSize - kTypeCodeSize - offset)
+		return B_BAD_VALUE;
+
+	std::string data;
+	if (offset > 0) {
+		std::string old;
+		status = ReadValue(name, &old);
+		if (status == B_OK)
+			data = old.substr(kTypeCodeSize);
+		else if (status != B_ENTRY_NOT_FOUND)
+			return status;
+		if (data.size() < static_cast<size_t>(offset) + length)
+			data.resize(offset + length, '\0');
+	} else {
+		data.resize(length);
+	}
+	if (length > 0)
+		memcpy(data.data() + offset, buffer, length);
+
+	status = StoreValue(name, EncodeTypeCode(type) + data);
+	return status == B_OK ? static_cast<ssize_t>(length) : status;
+}
+
+ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
+	size_t length) const
+{
+	if (offset < 0 || (buffer == nullptr && length > 0))
+		return B_BAD_VALUE;
+	std::string value;
+	status_t status = ReadValue(name, &value);
+	if (status != B_OK)
+		return status;
+	size_t dataSize = value.size() - kTypeCodeSize;
+	if (static_cast<uint64>(offset) >= dataSize)
+		return 0;
+	size_t count = std::min(length, dataSize - static_cast<size_t>(offset));
+	memcpy(buffer, value.data() + kTypeCodeSize + offset, count);
+	return static_cast<ssize_t>(count);
+}
+
+status_t BNode::RemoveAttr(const char* name)
+{
+	if (fStatus != B_OK)
+		return fStatus;
+	status_t status = CheckName(name);
+	if (status != B_OK)
+		return status;
+	if (fremovexattr(fFd, HostName(name).c_str()) != 0)
+		return status_from_errno(errno);
+	AttributeChanged(name);
+	return B_OK;
+}
+
+status_t BNode::GetAttrInfo(const char* name, attr_info* info) const
+{
+	if (info == nullptr)
+		return B_BAD_VALUE;
+	std::string value;
+	status_t status = ReadValue(name, &value);
+	if (status != B_OK)
+		return status;
+	info->type = DecodeTypeCode(value);
+	info->size = static_cast<off_t>(value.size() - kTypeCodeSize);
+	return B_OK;
+}
+
+status_t BNode::WriteAttrString(const char* name, const BString* value)
+{
+	if (value == nullptr)
+		return B_BAD_VALUE;
+	ssize_t written = WriteAttr(name, B_STRING_TYPE, 0, value->String(), value->Length());
+	return written < 0 ? static_cast<status_t>(written) : B_OK;
+}
+
+status_t BNode::ReadAttrString(const char* name, BString* value) const
+{
+	if (value == nullptr)
+		return B_BAD_VALUE;
+	std::string stored;
+	status_t status = ReadValue(name, &stored);
+	if (status != B_OK)
+		return status;
+	std::string data = stored.substr(kTypeCodeSize);
+	value->SetTo(data.c_str());
+	return B_OK;
+}
+
+status_t BNode::GetNextAttrName(char* name)
+{
+	if (name == nullptr)
+		return B_BAD_VALUE;
+	if (fStatus != B_OK)
+		return fStatus;
+	if (!fAttrsListed) {
+		ssize_t size = flistxattr(fFd, nullptr, 0);
+		if (size < 0)
+			return status_from_errno(errno);
+		std::string list(size, '\0');
+		size = flistxattr(fFd, list.data(), list.size());
+		if (size < 0)
+			return status_from_errno(errno);
+		list.resize(size);
+		for (size_t start = 0; start < list.size();) {
+			std::string hostName = list.c_str() + start;
+			start += hostName.size() + 1;
+			if (hostName.compare(0, kNamespaceLength, kNamespace) == 0)
+				fAttrNames.push_back(hostName.substr(kNamespaceLength));
+		}
+		fAttrsListed = true;
+	}
+	if (fNextAttr >= fAttrNames.size())
+		return B_ENTRY_NOT_FOUND;
+	const std::string& next = fAttrNames[fNextAttr++];
+	if (next.size() >= static_cast<size_t>(B_ATTR_NAME_LENGTH))
+		return B_NAME_TOO_LONG;
+	memcpy(name, next.c_str(), next.size() + 1);
+	return B_OK;
+}
+
+status_t BNode::RewindAttrs()
+{
+	fAttrNames.clear();
+	fNextAttr = 0;
+	fAttrsListed = false;
+	return fStatus == B_OK ? B_OK : fStatus;
+}
+
+status_t BNode::GetStat(struct stat* info) const
+{
+	if (info == nullptr)
+		return B_BAD_VALUE;
+	if (fStatus != B_OK)
+		return fStatus;
+	return fstat(fFd, info) == 0 ? B_OK : status_from_errno(errno);
+}

@@ -1,0 +1,82 @@
+// RefRegistry: a map (device, inode) -> directory path under one mutex.
+#include "RefRegistry.h"
+
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <utility>
+
+#include "PathText.h"
+#include "VolumeTable.h"
+
+namespace {
+
+struct RecordedDirectory {
+	std::string path;
+	dev_t hostDevice;
+	ino_t inode;
+};
+
+std::mutex sLock;
+std::map<std::pair<dev_t, ino_t>, RecordedDirectory> sDirectories;
+
+}	// namespace
+
+status_t RefRegistry::MakeRef(const std::string& path, entry_ref* ref)
+{
+	if (ref == nullptr || path.empty() || path[0] != '/')
+		return B_BAD_VALUE;
+
+	std::string folder = path == "/" ? "/" : path_parent(path);
+	std::string leaf = path == "/" ? "." : path_leaf(path);
+	std::string canonical = canonical_path(folder);
+	struct stat info;
+	if (canonical.empty() || stat(canonical.c_str(), &info) != 0)
+		return B_ENTRY_NOT_FOUND;
+	if (!S_ISDIR(info.st_mode))
+		return B_NOT_A_DIRECTORY;
+
+	dev_t device = VolumeTable::Current()->DeviceForPath(canonical, info.st_dev);
+	{
+		std::lock_guard<std::mutex> guard(sLock);
+		sDirectories[{device, info.st_ino}] = {canonical, info.st_dev, info.st_ino};
+	}
+	entry_ref made(device, info.st_ino, leaf.c_str());
+	if (made.name == nullptr)
+		return B_NO_MEMORY;
+	*ref = made;
+	return B_OK;
+}
+
+status_t RefRegistry::DirectoryPath(dev_t device, ino_t directory, std::string* path)
+{
+	RecordedDirectory recorded;
+	{
+		std::lock_guard<std::mutex> guard(sLock);
+		auto found = sDirectories.find({device, directory});
+		if (found == sDirectories.end())
+			return B_ENTRY_NOT_FOUND;
+		recorded = found->second;
+	}
+	struct stat info;
+	if (stat(recorded.path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)
+		|| info.st_ino != recorded.inode || info.st_dev != recorded.hostDevice)
+		return B_ENTRY_NOT_FOUND;
+	*path = recorded.path;
+	return B_OK;
+}
+
+status_t RefRegistry::PathOf(const entry_ref& ref, std::string* path)
+{
+	if (path == nullptr || ref.name == nullptr || ref.name[0] == '\0')
+		return B_BAD_VALUE;
+	std::string leaf = ref.name;
+	if (leaf.find('/') != std::string::npos || leaf == "..")
+		return B_BAD_VALUE;
+	std::string folder;
+	status_t status = DirectoryPath(ref.device, ref.directory, &folder);
+	if (status != B_OK)
+		return status;
+	*path = leaf == "." ? folder : path_join(folder, leaf);
+	return B_OK;
+}

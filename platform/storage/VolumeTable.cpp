@@ -1,0 +1,290 @@
+// VolumeTable: the mounted file systems or the volume table file, whichever
+// the environment chooses. This is the only place that reads LW_VOLUMES.
+#include "VolumeTable.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+
+#include "FindDirectory.h"
+#include "Path.h"
+#include "PathText.h"
+
+namespace {
+
+const dev_t kTableDeviceBase = 0x40000000;
+const dev_t kTableDeviceMask = 0x0FFFFFFF;
+const char* kTableIndexLeaf = ".lw-index.sqlite";
+
+// File systems that hold no user files; listing them as volumes would only
+// make every search slower.
+const std::set<std::string> kPseudoFileSystems = {
+	"proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "mqueue",
+	"securityfs", "debugfs", "tracefs", "pstore", "bpf", "autofs", "configfs",
+	"fusectl", "hugetlbfs", "binfmt_misc", "nsfs", "efivarfs", "rpc_pipefs",
+	"selinuxfs",
+};
+
+uint32 HashOf(const std::string& text)
+{
+	uint32 hash = 2166136261u;
+	for (unsigned char c : text) {
+		hash ^= c;
+		hash *= 16777619u;
+	}
+	return hash;
+}
+
+// mountinfo writes spaces, tabs, newlines and backslashes in paths as
+// three-digit octal escapes.
+std::string DecodeMountField(const std::string& field)
+{
+	std::string result;
+	for (size_t i = 0; i < field.size(); i++) {
+		if (field[i] == '\\' && i + 3 < field.size()) {
+			std::string digits = field.substr(i + 1, 3);
+			if (digits.find_first_not_of("01234567") == std::string::npos) {
+				result += static_cast<char>(std::stoi(digits, nullptr, 8));
+				i += 3;
+				continue;
+			}
+		}
+		result += field[i];
+	}
+	return result;
+}
+
+// A file system takes user attributes when asking for one that is not there
+// answers "no such attribute" rather than "not supported". Reading is enough,
+// so no volume is written to for the probe.
+bool TakesUserAttributes(const std::string& root)
+{
+	char value;
+	if (getxattr(root.c_str(), "user.lw-probe", &value, sizeof(value)) >= 0)
+		return true;
+	return errno == ENODATA || errno == ERANGE;
+}
+
+std::string MountedIndexPath(dev_t device)
+{
+	BPath data;
+	if (find_directory(B_USER_DATA_DIRECTORY, &data) != B_OK)
+		return "";
+	std::ostringstream leaf;
+	leaf << "linkwright/index/dev-" << major(device) << "-" << minor(device) << ".sqlite";
+	return path_join(data.Path(), leaf.str());
+}
+
+std::string VolumeNameFor(const std::string& mountPoint, const std::string& source,
+	const std::string& fileSystem)
+{
+	if (mountPoint != "/")
+		return path_leaf(mountPoint);
+	if (!source.empty() && source[0] == '/')
+		return path_leaf(source);
+	return fileSystem;
+}
+
+struct TableCacheKey {
+	std::string file;
+	struct timespec modified = {};
+	off_t size = -1;
+	ino_t inode = 0;
+
+	bool operator==(const TableCacheKey& other) const
+	{
+		return file == other.file && modified.tv_sec == other.modified.tv_sec
+			&& modified.tv_nsec == other.modified.tv_nsec && size == other.size
+			&& inode == other.inode;
+	}
+};
+
+std::mutex sTableLock;
+TableCacheKey sTableKey;
+std::shared_ptr<const VolumeTable> sTable;
+
+}	// namespace
+
+std::shared_ptr<const VolumeTable> VolumeTable::Current()
+{
+	const char* tableFile = getenv("LW_VOLUMES");
+	if (tableFile == nullptr || *tableFile == '\0')
+		return ReadMounts();
+
+	TableCacheKey key;
+	key.file = tableFile;
+	struct stat info;
+	if (stat(tableFile, &info) == 0) {
+		key.modified = info.st_mtim;
+		key.size = info.st_size;
+		key.inode = info.st_ino;
+	}
+
+	std::lock_guard<std::mutex> guard(sTableLock);
+	if (sTable != nullptr && sTableKey == key)
+		return sTable;
+
+	std::shared_ptr<VolumeTable> table;
+	std::ifstream stream(tableFile);
+	if (!stream) {
+		table = std::make_shared<VolumeTable>();
+		table->fFromTableFile = true;
+		table->fProblems.push_back(std::string("cannot read the volume table ") + tableFile);
+	} else {
+		std::stringstream text;
+		text << stream.rdbuf();
+		table = ParseTable(text.str());
+	}
+	sTableKey = key;
+	sTable = table;
+	return sTable;
+}
+
+std::shared_ptr<VolumeTable> VolumeTable::ParseTable(const std::string& text)
+{
+	auto table = std::make_shared<VolumeTable>();
+	table->fFromTableFile = true;
+	std::istringstream lines(text);
+	std::string line;
+	int lineNumber = 0;
+	while (std::getline(lines, line))
+		table->AddTableLine(line, ++lineNumber);
+	return table;
+}
+
+void VolumeTable::AddTableLine(const std::string& line, int lineNumber)
+{
+	std::istringstream words(line);
+	std::string root;
+	if (!(words >> root) || root[0] == '#')
+		return;
+
+	std::string where = "line " + std::to_string(lineNumber) + ": ";
+	VolumeRecord volume;
+	volume.fromTable = true;
+	volume.fileSystem = "table";
+	if (root[0] != '/') {
+		fProblems.push_back(where + "the root " + root + " is not an absolute path");
+		return;
+	}
+	if (!(words >> volume.name)) {
+		fProblems.push_back(where + "the volume has no name");
+		return;
+	}
+	std::string word;
+	while (words >> word) {
+		if (word == "attr")
+			volume.knowsAttr = true;
+		else if (word == "mime")
+			volume.knowsMime = true;
+		else if (word == "query")
+			volume.allowsQuery = true;
+		else if (word == "readonly")
+			volume.readOnly = true;
+		else {
+			fProblems.push_back(where + "unknown capability " + word);
+			return;
+		}
+	}
+
+	std::string canonical = canonical_path(root);
+	volume.root = canonical.empty() ? clean_path(root, true) : canonical;
+	for (const VolumeRecord& other : fVolumes) {
+		if (other.root == volume.root) {
+			fProblems.push_back(where + "the root " + volume.root + " is listed twice");
+			return;
+		}
+	}
+	struct stat info;
+	if (stat(volume.root.c_str(), &info) == 0)
+		volume.hostDevice = info.st_dev;
+	volume.indexPath = path_join(volume.root, kTableIndexLeaf);
+
+	dev_t device = kTableDeviceBase + (HashOf(volume.root) & kTableDeviceMask);
+	while (FindByDevice(device) != nullptr)
+		device = kTableDeviceBase + ((device + 1) & kTableDeviceMask);
+	volume.device = device;
+	fVolumes.push_back(volume);
+}
+
+std::shared_ptr<VolumeTable> VolumeTable::ReadMounts()
+{
+	auto table = std::make_shared<VolumeTable>();
+	std::ifstream stream("/proc/self/mountinfo");
+	if (!stream) {
+		table->fProblems.push_back("cannot read /proc/self/mountinfo");
+		return table;
+	}
+	std::string line;
+	while (std::getline(stream, line)) {
+		// id parent major:minor root mount-point options [optional...] - type source super-options
+		std::istringstream words(line);
+		std::string id, parent, numbers, mountRoot, mountPoint, options, word;
+		if (!(words >> id >> parent >> numbers >> mountRoot >> mountPoint >> options))
+			continue;
+		while (words >> word && word != "-") {
+		}
+		std::string fileSystem, source;
+		if (!(words >> fileSystem))
+			continue;
+		words >> source;
+		if (kPseudoFileSystems.count(fileSystem) != 0)
+			continue;
+
+		unsigned int majorNumber = 0, minorNumber = 0;
+		if (sscanf(numbers.c_str(), "%u:%u", &majorNumber, &minorNumber) != 2)
+			continue;
+		dev_t device = makedev(majorNumber, minorNumber);
+		if (table->FindByDevice(device) != nullptr)
+			continue;	// a bind mount of a volume already listed
+
+		VolumeRecord volume;
+		volume.device = device;
+		volume.hostDevice = device;
+		volume.root = DecodeMountField(mountPoint);
+		volume.fileSystem = fileSystem;
+		volume.name = VolumeNameFor(volume.root, DecodeMountField(source), fileSystem);
+		volume.readOnly = options == "ro" || options.rfind("ro,", 0) == 0;
+		volume.knowsAttr = TakesUserAttributes(volume.root);
+		volume.knowsMime = volume.knowsAttr;
+		volume.allowsQuery = true;
+		volume.indexPath = MountedIndexPath(device);
+		table->fVolumes.push_back(volume);
+	}
+	return table;
+}
+
+const VolumeRecord* VolumeTable::FindByDevice(dev_t device) const
+{
+	for (const VolumeRecord& volume : fVolumes) {
+		if (volume.device == device)
+			return &volume;
+	}
+	return nullptr;
+}
+
+const VolumeRecord* VolumeTable::FindForPath(const std::string& path, dev_t hostDevice) const
+{
+	if (!fFromTableFile)
+		return FindByDevice(hostDevice);
+	const VolumeRecord* best = nullptr;
+	for (const VolumeRecord& volume : fVolumes) {
+		if (!path_is_below(path, volume.root))
+			continue;
+		if (best == nullptr || volume.root.size() > best->root.size())
+			best = &volume;
+	}
+	return best;
+}
+
+dev_t VolumeTable::DeviceForPath(const std::string& path, dev_t hostDevice) const
+{
+	const VolumeRecord* volume = FindForPath(path, hostDevice);
+	return volume != nullptr ? volume->device : hostDevice;
+}

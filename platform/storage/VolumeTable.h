@@ -1,0 +1,70 @@
+// VolumeTable: the platform's private list of volumes, read in one place.
+//
+// Two sources. Normally the mounted file systems of /proc/self/mountinfo
+// (pseudo file systems left out, one volume per device); a volume's device
+// is the host's device number and it takes attributes when the file system
+// answers for user extended attributes at its root. When LW_VOLUMES names a
+// file, that file is the whole table instead: one volume per line,
+//
+//     <root path> <name> [attr] [mime] [query] [readonly]
+//
+// blank lines and lines starting with '#' skipped. A table volume is a
+// directory tree, so several may share one host device: each gets a device
+// number of its own, 0x40000000 plus 28 bits of a hash of its root (the next
+// free number on a clash), so that refs stay the same when lines move. A
+// path belongs to the table volume whose root is its longest prefix; a path
+// under no table root keeps its host device. Faulty lines are skipped and
+// described in Problems().
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SupportDefs.h"
+
+struct VolumeRecord {
+	dev_t device = 0;
+	dev_t hostDevice = 0;
+	std::string root;
+	std::string name;
+	std::string fileSystem;
+	bool knowsAttr = false;
+	bool knowsMime = false;
+	// Table volumes: the line allows an index. Mounted volumes: always true,
+	// since an index made by the reindex tool is what decides.
+	bool allowsQuery = false;
+	bool readOnly = false;
+	bool fromTable = false;
+	// Where the volume's attribute index lives (it may not exist).
+	std::string indexPath;
+};
+
+class VolumeTable {
+public:
+	// The table as it is now. Mounted volumes are read again on every call;
+	// a volume table file is read again when it changed.
+	static std::shared_ptr<const VolumeTable> Current();
+
+	const std::vector<VolumeRecord>& Volumes() const { return fVolumes; }
+	const std::vector<std::string>& Problems() const { return fProblems; }
+	bool FromTableFile() const { return fFromTableFile; }
+
+	const VolumeRecord* FindByDevice(dev_t device) const;
+	// The volume that holds an absolute, symlink-free path; hostDevice is
+	// the path's device as stat gives it.
+	const VolumeRecord* FindForPath(const std::string& path, dev_t hostDevice) const;
+	// The device that refs made under this path carry.
+	dev_t DeviceForPath(const std::string& path, dev_t hostDevice) const;
+
+	// Parses a volume table; public so that tests can feed it text.
+	static std::shared_ptr<VolumeTable> ParseTable(const std::string& text);
+
+private:
+	static std::shared_ptr<VolumeTable> ReadMounts();
+	void AddTableLine(const std::string& line, int lineNumber);
+
+	std::vector<VolumeRecord> fVolumes;
+	std::vector<std::string> fProblems;
+	bool fFromTableFile = false;
+};

@@ -1,0 +1,182 @@
+// BFile: open modes, the positioned stream, never-truncating writes and the
+// answers of an unopened file.
+#include <File.h>
+
+#include <string>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "StorageFixtures.h"
+
+namespace {
+
+using storagetest::ReadFile;
+using storagetest::WriteFile;
+
+class FileTest : public testing::Test {
+protected:
+	void SetUp() override { fFolder = lwtest::MakeTemporaryFolder("file"); }
+	std::string PathOf(const char* leaf) const { return fFolder + "/" + leaf; }
+
+	std::string fFolder;
+};
+
+TEST_F(FileTest, OpenModesOnMissingAndExistingFiles)
+{
+	const struct {
+		const char* label;
+		uint32 mode;
+		bool exists;
+		status_t expected;
+		const char* contentAfter;	// null: no file
+	} kCases[] = {
+		{"read missing", B_READ_ONLY, false, B_ENTRY_NOT_FOUND, nullptr},
+		{"read-write missing", B_READ_WRITE, false, B_ENTRY_NOT_FOUND, nullptr},
+		{"create missing", B_READ_WRITE | B_CREATE_FILE, false, B_OK, ""},
+		{"create existing keeps content", B_READ_WRITE | B_CREATE_FILE, true, B_OK, "old"},
+		{"erase existing", B_WRITE_ONLY | B_ERASE_FILE, true, B_OK, ""},
+		{"fail if exists, existing", B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS, true,
+			B_FILE_EXISTS, "old"},
+		{"fail if exists, missing", B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS, false, B_OK,
+			""},
+		{"unknown mode bits", B_READ_WRITE | 0x40000, true, B_BAD_VALUE, "old"},
+		{"access mode 3", 3, true, B_BAD_VALUE, "old"},
+	};
+	int number = 0;
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.label);
+		std::string path = PathOf(("case" + std::to_string(number++)).c_str());
+		if (test.exists)
+			WriteFile(path, "old");
+		BFile file;
+		EXPECT_EQ(file.SetTo(path.c_str(), test.mode), test.expected);
+		EXPECT_EQ(file.InitCheck(), test.expected);
+		struct stat info;
+		if (test.contentAfter == nullptr)
+			EXPECT_NE(stat(path.c_str(), &info), 0);
+		else
+			EXPECT_EQ(ReadFile(path), test.contentAfter);
+	}
+}
+
+TEST_F(FileTest, SettingsFileModeCreatesThenReopensWithContent)
+{
+	const std::string path = PathOf("Linkwright.bmsg");
+	{
+		BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+		ASSERT_EQ(file.InitCheck(), B_OK);
+		EXPECT_TRUE(file.IsReadable());
+		EXPECT_TRUE(file.IsWritable());
+		EXPECT_EQ(file.Write("frame", 5), 5);
+	}
+	BFile again(path.c_str(), 0x202);
+	ASSERT_EQ(again.InitCheck(), B_OK);
+	EXPECT_EQ(again.Position(), 0);
+	char buffer[16] = {};
+	EXPECT_EQ(again.Read(buffer, sizeof(buffer)), 5);
+	EXPECT_STREQ(buffer, "frame");
+}
+
+TEST_F(FileTest, ShorterWriteAtStartLeavesTheTail)
+{
+	const std::string path = PathOf("settings");
+	BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+	ASSERT_EQ(file.InitCheck(), B_OK);
+	const std::string longer = "0123456789abcdef";
+	ASSERT_EQ(file.Write(longer.data(), longer.size()), static_cast<ssize_t>(longer.size()));
+
+	EXPECT_EQ(file.Seek(0, SEEK_SET), 0);
+	EXPECT_EQ(file.Position(), 0);
+	ASSERT_EQ(file.Write("XYZ", 3), 3);
+	EXPECT_EQ(file.Position(), 3);
+
+	off_t size = 0;
+	ASSERT_EQ(file.GetSize(&size), B_OK);
+	EXPECT_EQ(size, 16);
+	EXPECT_EQ(ReadFile(path), "XYZ3456789abcdef");
+}
+
+TEST_F(FileTest, SeekModesAndPositionedCalls)
+{
+	const std::string path = PathOf("data");
+	WriteFile(path, "abcdefghij");
+	BFile file(path.c_str(), B_READ_WRITE);
+	ASSERT_EQ(file.InitCheck(), B_OK);
+
+	EXPECT_EQ(file.Seek(4, SEEK_SET), 4);
+	EXPECT_EQ(file.Seek(2, SEEK_CUR), 6);
+	EXPECT_EQ(file.Seek(-1, SEEK_END), 9);
+	EXPECT_EQ(file.Seek(-100, SEEK_SET), B_BAD_VALUE);
+	EXPECT_EQ(file.Seek(0, 77), B_BAD_VALUE);
+	EXPECT_EQ(file.Position(), 9);
+
+	char buffer[4] = {};
+	EXPECT_EQ(file.ReadAt(2, buffer, 3), 3);
+	EXPECT_STREQ(buffer, "cde");
+	EXPECT_EQ(file.WriteAt(0, "AB", 2), 2);
+	EXPECT_EQ(file.Position(), 9);	// positioned calls leave the position
+	EXPECT_EQ(file.ReadAt(20, buffer, 3), 0);
+	EXPECT_EQ(file.ReadAt(-1, buffer, 3), B_BAD_VALUE);
+
+	ASSERT_EQ(file.SetSize(4), B_OK);
+	EXPECT_EQ(ReadFile(path), "ABcd");
+	EXPECT_EQ(file.SetSize(-1), B_BAD_VALUE);
+}
+
+TEST_F(FileTest, AccessModeIsEnforced)
+{
+	const std::string path = PathOf("modes");
+	WriteFile(path, "content");
+	char buffer[8];
+
+	BFile reader(path.c_str(), B_READ_ONLY);
+	ASSERT_EQ(reader.InitCheck(), B_OK);
+	EXPECT_FALSE(reader.IsWritable());
+	EXPECT_LT(reader.Write("x", 1), 0);
+	EXPECT_EQ(ReadFile(path), "content");
+
+	BFile writer(path.c_str(), B_WRITE_ONLY);
+	ASSERT_EQ(writer.InitCheck(), B_OK);
+	EXPECT_FALSE(writer.IsReadable());
+	EXPECT_LT(writer.Read(buffer, sizeof(buffer)), 0);
+
+	BFile appender(path.c_str(), B_WRITE_ONLY | B_OPEN_AT_END);
+	ASSERT_EQ(appender.Write("!", 1), 1);
+	EXPECT_EQ(ReadFile(path), "content!");
+}
+
+TEST_F(FileTest, UnopenedFileFailsEveryCall)
+{
+	BFile file;
+	char buffer[4];
+	off_t size;
+	EXPECT_EQ(file.InitCheck(), B_NO_INIT);
+	EXPECT_EQ(file.Read(buffer, 4), B_FILE_ERROR);
+	EXPECT_EQ(file.Write("x", 1), B_FILE_ERROR);
+	EXPECT_EQ(file.ReadAt(0, buffer, 4), B_FILE_ERROR);
+	EXPECT_EQ(file.WriteAt(0, "x", 1), B_FILE_ERROR);
+	EXPECT_EQ(file.Seek(0, SEEK_SET), B_FILE_ERROR);
+	EXPECT_LT(file.Position(), 0);
+	EXPECT_EQ(file.SetSize(0), B_FILE_ERROR);
+	EXPECT_EQ(file.GetSize(&size), B_NO_INIT);
+	EXPECT_FALSE(file.IsReadable());
+	EXPECT_FALSE(file.IsWritable());
+
+	// A failed open leaves it just as unopened.
+	BFile failed(PathOf("no/such/folder/file").c_str(), B_READ_WRITE | B_CREATE_FILE);
+	EXPECT_EQ(failed.InitCheck(), B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(failed.Seek(0, SEEK_SET), B_FILE_ERROR);
+	EXPECT_LT(failed.Position(), 0);
+}
+
+TEST_F(FileTest, FoldersAreNotFiles)
+{
+	BFile file(fFolder.c_str(), B_READ_ONLY);
+	EXPECT_EQ(file.InitCheck(), B_IS_A_DIRECTORY);
+	BFile writable(fFolder.c_str(), B_READ_WRITE);
+	EXPECT_EQ(writable.InitCheck(), B_IS_A_DIRECTORY);
+	EXPECT_EQ(file.SetTo(static_cast<const char*>(nullptr), B_READ_ONLY), B_BAD_VALUE);
+}
+
+}	// namespace
