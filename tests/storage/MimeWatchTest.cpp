@@ -1,0 +1,274 @@
+// Change notices: what each change announces, from this process and from
+// others, in journal order, each once, to every registered target and to
+// none after StopWatching.
+#include <cstdio>
+#include <functional>
+
+#include <Bitmap.h>
+#include <Entry.h>
+#include <Messenger.h>
+#include <MimeType.h>
+#include <MimeWatcher.h>
+
+#include "MimeTestSupport.h"
+
+using mimetest::DatabaseTest;
+using mimetest::Notice;
+using mimetest::NoticeLooper;
+using mimetest::RawDatabase;
+using mimetest::RunHelper;
+
+namespace {
+
+// A running NoticeLooper registered for notices for the life of the object.
+class Watcher {
+public:
+	Watcher()
+		:
+		fLooper(new NoticeLooper)
+	{
+		fLooper->Run();
+		fMessenger = BMessenger(nullptr, fLooper);
+		EXPECT_EQ(B_OK, BMimeType::StartWatching(fMessenger));
+	}
+
+	~Watcher()
+	{
+		BMimeType::StopWatching(fMessenger);
+		Quit();
+	}
+
+	void Quit()
+	{
+		if (fLooper == nullptr)
+			return;
+		fLooper->Lock();
+		fLooper->Quit();
+		fLooper = nullptr;
+	}
+
+	NoticeLooper& Looper() { return *fLooper; }
+	const BMessenger& Messenger() const { return fMessenger; }
+
+private:
+	NoticeLooper* fLooper;
+	BMessenger fMessenger;
+};
+
+// A last change whose notice, once it arrived, shows that every earlier
+// one did: notices come in journal order.
+const char* const kSentinel = "text/x-sentinel";
+
+std::vector<Notice> NoticesUpToSentinel(NoticeLooper& looper, size_t expected)
+{
+	EXPECT_EQ(B_OK, BMimeType(kSentinel).Install());
+	EXPECT_TRUE(looper.WaitFor(expected + 1)) << "notices missing at the deadline";
+	std::vector<Notice> notices = looper.Notices();
+	EXPECT_FALSE(notices.empty());
+	if (!notices.empty()) {
+		EXPECT_EQ(kSentinel, notices.back().type);
+		notices.pop_back();
+	}
+	return notices;
+}
+
+std::vector<std::pair<int32, std::string>> WhichAndType(const std::vector<Notice>& notices)
+{
+	std::vector<std::pair<int32, std::string>> pairs;
+	for (const Notice& notice : notices)
+		pairs.emplace_back(notice.which, notice.type);
+	return pairs;
+}
+
+class MimeWatchTest : public DatabaseTest {};
+
+}	// namespace
+
+
+TEST_F(MimeWatchTest, EachChangeAnnouncesItsBit)
+{
+	const char* const kType = "Application/X-Vnd.Be.URL.http";
+	const char* const kSpelledOtherwise = "application/x-vnd.be.url.HTTP";
+	std::string path = lwtest::MakeTemporaryFolder("apps") + "/Browser";
+	FILE* file = fopen(path.c_str(), "w");
+	ASSERT_NE(nullptr, file);
+	fclose(file);
+	entry_ref browser;
+	ASSERT_EQ(B_OK, BEntry(path.c_str()).GetRef(&browser));
+	BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
+	BMessage supported;
+	supported.AddString("types", "text/html");
+
+	const struct {
+		const char* change;
+		std::function<status_t(BMimeType&)> make;
+		int32 which;
+	} kChanges[] = {
+		{"Install", [](BMimeType& m) { return m.Install(); }, B_MIME_TYPE_CREATED},
+		{"SetPreferredApp", [](BMimeType& m) { return m.SetPreferredApp("application/x-a"); },
+			B_PREFERRED_APP_CHANGED},
+		{"SetPreferredApp(null)", [](BMimeType& m) { return m.SetPreferredApp(nullptr); },
+			B_PREFERRED_APP_CHANGED},
+		{"SetAppHint", [&](BMimeType& m) { return m.SetAppHint(&browser); }, B_APP_HINT_CHANGED},
+		{"SetAppHint(null)", [](BMimeType& m) { return m.SetAppHint(nullptr); },
+			B_APP_HINT_CHANGED},
+		{"SetLongDescription", [](BMimeType& m) { return m.SetLongDescription("l"); },
+			B_LONG_DESCRIPTION_CHANGED},
+		{"SetShortDescription", [](BMimeType& m) { return m.SetShortDescription("s"); },
+			B_SHORT_DESCRIPTION_CHANGED},
+		{"SetIcon", [&](BMimeType& m) { return m.SetIcon(&icon, B_MINI_ICON); }, B_ICON_CHANGED},
+		{"SetSupportedTypes", [&](BMimeType& m) { return m.SetSupportedTypes(&supported); },
+			B_SUPPORTED_TYPES_CHANGED},
+		{"Delete", [](BMimeType& m) { return m.Delete(); }, B_MIME_TYPE_DELETED},
+	};
+
+	Watcher watcher;
+	BMimeType(kType).Install();
+	BMimeType(kType).Delete();
+	watcher.Looper().WaitFor(2);
+	ASSERT_EQ(2u, watcher.Looper().Notices().size());
+	BMimeType mime(kSpelledOtherwise);
+	std::vector<std::pair<int32, std::string>> expected;
+	for (const auto& change : kChanges) {
+		SCOPED_TRACE(change.change);
+		ASSERT_EQ(B_OK, change.make(mime));
+		// The journal names the type as the database spells it: the type
+		// spelled kType was deleted, so now it is this object's spelling.
+		expected.emplace_back(change.which, kSpelledOtherwise);
+	}
+	std::vector<Notice> notices = NoticesUpToSentinel(watcher.Looper(), 2 + expected.size());
+	ASSERT_EQ(2 + expected.size(), notices.size());
+	EXPECT_EQ(B_MIME_TYPE_CREATED, notices[0].which);
+	EXPECT_EQ(kType, notices[0].type);
+	EXPECT_EQ(B_MIME_TYPE_DELETED, notices[1].which);
+	notices.erase(notices.begin(), notices.begin() + 2);
+	EXPECT_EQ(expected, WhichAndType(notices));
+	for (const Notice& notice : notices)
+		EXPECT_FALSE(notice.hasExtraType);
+
+	// A setter that installs announces the creation first.
+	BMimeType("text/x-new").SetLongDescription("fresh");
+	std::vector<std::pair<int32, std::string>> implicit{
+		{B_MIME_TYPE_CREATED, "text/x-new"}, {B_LONG_DESCRIPTION_CHANGED, "text/x-new"}};
+	ASSERT_TRUE(watcher.Looper().WaitFor(2 + expected.size() + 1 + 2));
+	std::vector<Notice> all = watcher.Looper().Notices();
+	EXPECT_EQ(implicit, WhichAndType(std::vector<Notice>(all.end() - 2, all.end())));
+}
+
+
+// A new watcher hears of changes made after StartWatching, and of nothing
+// older; a failed change announces nothing.
+TEST_F(MimeWatchTest, NoticesStartAtTheJournalsEnd)
+{
+	for (const char* type : {"text/a", "text/b", "text/c"})
+		ASSERT_EQ(B_OK, BMimeType(type).Install());
+	Watcher watcher;
+	ASSERT_EQ(B_OK, BMimeType("text/d").Install());
+	EXPECT_EQ(B_FILE_EXISTS, BMimeType("text/a").Install());
+	EXPECT_EQ(B_BAD_VALUE, BMimeType("text/a").SetLongDescription(std::string(300, 'x').c_str()));
+	std::vector<Notice> notices = NoticesUpToSentinel(watcher.Looper(), 1);
+	EXPECT_EQ((std::vector<std::pair<int32, std::string>>{{B_MIME_TYPE_CREATED, "text/d"}}),
+		WhichAndType(notices));
+}
+
+
+TEST_F(MimeWatchTest, ANoticeFromAnotherProcess)
+{
+	ASSERT_EQ(B_OK, BMimeType("application/x-vnd.Be.URL.mailto").Install());
+	Watcher watcher;
+	ASSERT_EQ(0, RunHelper({"set-preferred", "APPLICATION/X-VND.BE.URL.MAILTO",
+		"application/x-vnd.Test-Mail"}));
+	ASSERT_TRUE(watcher.Looper().WaitFor(1)) << "no notice from the child at the deadline";
+	std::vector<Notice> notices = watcher.Looper().Notices();
+	EXPECT_EQ(B_PREFERRED_APP_CHANGED, notices[0].which);
+	EXPECT_EQ("application/x-vnd.Be.URL.mailto", notices[0].type);
+}
+
+
+// Two writers, this process and a child, and enough rows that the journal
+// is pruned while the watcher reads: every notice once, each writer's in
+// the order it wrote them.
+TEST_F(MimeWatchTest, ManyChangesInOrderWithoutLossOrDuplicates)
+{
+	const int kCount = 1500;
+	Watcher watcher;
+	pid_t child = mimetest::StartHelper({"write-many", "child/t", std::to_string(kCount)});
+	ASSERT_GT(child, 0);
+	for (int i = 0; i < kCount; i++)
+		ASSERT_EQ(B_OK, BMimeType(("parent/t" + std::to_string(i)).c_str())
+			.SetLongDescription("p"));
+	int status = 0;
+	ASSERT_EQ(child, waitpid(child, &status, 0));
+	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+	std::vector<Notice> notices = NoticesUpToSentinel(watcher.Looper(), 4 * kCount);
+	ASSERT_EQ(4u * kCount, notices.size());
+	for (const char* prefix : {"child/t", "parent/t"}) {
+		SCOPED_TRACE(prefix);
+		std::vector<std::pair<int32, std::string>> expected;
+		for (int i = 0; i < kCount; i++) {
+			std::string type = prefix + std::to_string(i);
+			expected.emplace_back(B_MIME_TYPE_CREATED, type);
+			expected.emplace_back(B_LONG_DESCRIPTION_CHANGED, type);
+		}
+		std::vector<Notice> ofWriter;
+		for (const Notice& notice : notices) {
+			if (notice.type.rfind(prefix, 0) == 0)
+				ofWriter.push_back(notice);
+		}
+		EXPECT_EQ(expected, WhichAndType(ofWriter));
+	}
+	// Pruning happened, and kept nothing this watcher had yet to read.
+	EXPECT_LT(RawDatabase().Integer("SELECT COUNT(*) FROM changes"), 4 * kCount);
+}
+
+
+TEST_F(MimeWatchTest, StopWatchingEndsNoticesToThatTargetOnly)
+{
+	Watcher staying;
+	auto leaving = std::make_unique<Watcher>();
+	EXPECT_EQ(B_OK, BMimeType::StartWatching(leaving->Messenger()));
+	EXPECT_EQ(2, MimeWatcher::Default().CountTargets());
+
+	ASSERT_EQ(B_OK, BMimeType("text/before").Install());
+	ASSERT_TRUE(leaving->Looper().WaitFor(1));
+	ASSERT_EQ(B_OK, BMimeType::StopWatching(leaving->Messenger()));
+	EXPECT_EQ(B_BAD_VALUE, BMimeType::StopWatching(leaving->Messenger()));
+	ASSERT_EQ(B_OK, BMimeType("text/after").Install());
+
+	std::vector<Notice> notices = NoticesUpToSentinel(staying.Looper(), 2);
+	EXPECT_EQ(2u, notices.size());
+	std::vector<Notice> stopped = leaving->Looper().Notices();
+	ASSERT_EQ(1u, stopped.size()) << "a notice reached a target after StopWatching";
+	EXPECT_EQ("text/before", stopped[0].type);
+}
+
+
+// A target that is gone is dropped; once none is left the watcher stops
+// and withdraws its read position from the database.
+TEST_F(MimeWatchTest, GoneTargetsAreDroppedAndTheWatcherStops)
+{
+	{
+		Watcher watcher;
+		EXPECT_EQ(1, RawDatabase().Integer("SELECT COUNT(*) FROM journal_readers"));
+	}
+	EXPECT_EQ(0, RawDatabase().Integer("SELECT COUNT(*) FROM journal_readers"));
+
+	Watcher gone;
+	gone.Quit();
+	ASSERT_EQ(B_OK, BMimeType("text/x-nobody-hears").Install());
+	bigtime_t deadline = system_time() + 20000000;
+	while (MimeWatcher::Default().CountTargets() > 0 && system_time() < deadline)
+		usleep(10000);
+	EXPECT_EQ(0, MimeWatcher::Default().CountTargets());
+	while (RawDatabase().Integer("SELECT COUNT(*) FROM journal_readers") > 0
+		&& system_time() < deadline)
+		usleep(10000);
+	EXPECT_EQ(0, RawDatabase().Integer("SELECT COUNT(*) FROM journal_readers"));
+
+	// And a new target starts it again.
+	Watcher again;
+	ASSERT_EQ(B_OK, BMimeType("text/x-heard").Install());
+	ASSERT_TRUE(again.Looper().WaitFor(1));
+	EXPECT_EQ("text/x-heard", again.Looper().Notices()[0].type);
+}
