@@ -1,4 +1,6 @@
-// BHandler: an object that receives messages in its looper's thread.
+// BHandler: an object that receives messages in its looper's thread. Each
+// handler has a token, unique in the process, by which messengers name it
+// without holding a pointer that could dangle.
 #pragma once
 
 #include "String.h"
@@ -11,6 +13,7 @@ public:
 	BHandler(const char* name = nullptr);
 	virtual ~BHandler();
 
+	// The default passes the message on to the next handler, if any.
 	virtual void MessageReceived(BMessage* message);
 
 	BLooper* Looper() const;
@@ -24,8 +27,10 @@ public:
 
 private:
 	friend class BLooper;
+	friend class BMessenger;
 
 	BString fName;
 	BLooper* fLooper;
 	BHandler* fNextHandler;
+	int32 fToken;
 };

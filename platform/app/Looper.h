@@ -1,11 +1,14 @@
 // BLooper: a thread with a FIFO message queue and a recursive lock that is
 // held while each message is handled. Run starts the thread; Quit, called in
-// the looper's thread, ends the loop and deletes the looper; called from
-// another thread with the looper locked, it asks the loop to end and waits.
-// PostMessage copies the message it is given. Loopers are found through a
-// registry, so a BMessenger never touches a looper that is gone.
+// the looper's thread, ends the loop and deletes the looper once the current
+// message is done; called from another thread it takes the lock (waiting for
+// the current message), asks the loop to end, waits for the thread and
+// deletes the looper. PostMessage copies the message it is given. Loopers
+// are found through a registry, so a BMessenger never touches a looper that
+// is gone.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -39,11 +42,13 @@ public:
 	bool IsLocked() const;
 	thread_id LockingThread() const;
 	int32 CountLocks() const;
+	// The loop's thread, or B_ERROR before the loop has started.
 	thread_id Thread() const;
 
 	BMessage* CurrentMessage() const;
 	BMessage* DetachCurrentMessage();
 
+	// Handler 0 is the looper itself.
 	void AddHandler(BHandler* handler);
 	bool RemoveHandler(BHandler* handler);
 	int32 CountHandlers() const;
@@ -61,14 +66,35 @@ protected:
 	// Runs the loop in the calling thread until Quit; BApplication::Run uses it.
 	void RunLoopInCallingThread();
 	// Adds a message to the queue, taking ownership; the road of every post.
-	status_t EnqueueMessage(BMessage* message, int32 handlerToken);
+	// A remote message is marked as such for IsSourceRemote.
+	status_t EnqueueMessage(BMessage* message, int32 handlerToken, bool remote = false);
+	// Handles one message now, in the calling thread, as the loop would;
+	// takes ownership. BApplication delivers its start-up messages with it.
+	void DispatchNow(BMessage* message);
+	// Makes the loop end after the current message, without deleting anything.
+	void RequestLoopEnd();
+	bool IsLoopEnding() const;
+
+	// Posts B_QUIT_REQUESTED to the looper of the token and waits, at most
+	// timeout, for the answer: B_OK when the looper is gone, B_CANCELED when
+	// it handled the request and stayed, B_TIMED_OUT otherwise. A looper
+	// whose loop never started is asked in the calling thread.
+	static status_t AskToQuit(int32 token, bigtime_t timeout);
 
 private:
 	struct Queued;
 	friend class BMessenger;
+	friend class RosterListener;
 
+	void ThreadEntry();
 	void Loop();
+	// Dispatches with the lock held and CurrentMessage set; takes ownership.
+	void DispatchLocked(BMessage* message, int32 handlerToken);
 	BHandler* ResolveHandler(int32 handlerToken) const;
+	status_t Enqueue(BMessage* message, int32 handlerToken, bool remote, uint64* ticket);
+	void ReleaseAllLocks();
+	// Ends a loop that runs in fThread from another thread, and joins it.
+	void EndLoopFromOutside();
 
 	BLocker fLock;
 	mutable std::mutex fQueueMutex;
@@ -78,8 +104,10 @@ private:
 	BHandler* fPreferred;
 	BMessage* fCurrentMessage;
 	std::thread fThread;
-	thread_id fThreadId;
-	int32 fToken;
-	bool fRunning;
+	// Guarded by fQueueMutex; atomic so that Thread() may be asked freely.
+	std::atomic<thread_id> fThreadId;
 	bool fQuitting;
+	bool fQuitFromOutside;
+	uint64 fPosted;
+	std::atomic<uint64> fDispatched;
 };

@@ -1,0 +1,172 @@
+// RosterSocket: the roster folder, the naming of its files and the client
+// side of the socket. Connecting is the only test of whether an instance
+// runs: taking the lock to look would race with an instance starting up.
+#include "RosterSocket.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+// Long enough to read, short enough that the socket path fits in sun_path.
+const int32 kReadablePartLength = 40;
+
+uint64 HashOf(const BString& text)
+{
+	// FNV-1a: stable across builds and machines, which the file name needs.
+	uint64 hash = 14695981039346656037ull;
+	for (int32 i = 0; i < text.Length(); i++) {
+		hash ^= (uint8)text.ByteAt(i);
+		hash *= 1099511628211ull;
+	}
+	return hash;
+}
+
+bool IsPlainNameChar(char c)
+{
+	return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+';
+}
+
+// A folder of ours that nobody else may enter; a symlink is never accepted.
+status_t CheckPrivateFolder(const char* path)
+{
+	struct stat info;
+	if (lstat(path, &info) != 0)
+		return status_from_errno(errno);
+	if (!S_ISDIR(info.st_mode))
+		return B_NOT_A_DIRECTORY;
+	if (info.st_uid != geteuid() || (info.st_mode & 0077) != 0)
+		return B_PERMISSION_DENIED;
+	return B_OK;
+}
+
+status_t MakePrivateFolder(const BString& path)
+{
+	if (mkdir(path.String(), 0700) != 0 && errno != EEXIST)
+		return status_from_errno(errno);
+	return CheckPrivateFolder(path.String());
+}
+
+}	// namespace
+
+status_t RosterSocket::Directory(BString* path)
+{
+	const char* runtime = getenv("XDG_RUNTIME_DIR");
+	if (runtime != nullptr && *runtime != '\0') {
+		path->SetTo(runtime);
+		*path << "/linkwright";
+	} else {
+		path->SetTo("/tmp/linkwright-");
+		*path << (uint32)geteuid();
+	}
+	return MakePrivateFolder(*path);
+}
+
+BString RosterSocket::FileStem(const char* signature)
+{
+	BString lower(signature);
+	lower.ToLower();
+	BString stem;
+	for (int32 i = 0; i < lower.Length() && i < kReadablePartLength; i++) {
+		char c = lower.ByteAt(i);
+		stem << (IsPlainNameChar(c) ? c : '_');
+	}
+	char hash[24];
+	snprintf(hash, sizeof(hash), "-%016llx", (unsigned long long)HashOf(lower));
+	stem << hash;
+	return stem;
+}
+
+status_t RosterSocket::PathsFor(const char* signature, BString* lockPath, BString* socketPath)
+{
+	if (signature == nullptr || *signature == '\0')
+		return B_BAD_VALUE;
+	BString folder;
+	status_t status = Directory(&folder);
+	if (status != B_OK)
+		return status;
+	BString stem = folder;
+	stem << "/" << FileStem(signature);
+	*lockPath = stem;
+	*lockPath << ".lock";
+	*socketPath = stem;
+	*socketPath << ".sock";
+	if ((size_t)socketPath->Length() >= sizeof(sockaddr_un::sun_path))
+		return B_NAME_TOO_LONG;
+	return B_OK;
+}
+
+status_t RosterSocket::Connect(const char* signature, int* socketFd)
+{
+	BString lockPath;
+	BString socketPath;
+	status_t status = PathsFor(signature, &lockPath, &socketPath);
+	if (status != B_OK)
+		return status;
+	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	if (fd < 0)
+		return status_from_errno(errno);
+	sockaddr_un address{};
+	address.sun_family = AF_UNIX;
+	strncpy(address.sun_path, socketPath.String(), sizeof(address.sun_path) - 1);
+	if (connect(fd, (const sockaddr*)&address, sizeof(address)) != 0) {
+		int error = errno;
+		close(fd);
+		// No socket, or one that a crashed instance left: nobody runs.
+		if (error == ENOENT || error == ECONNREFUSED)
+			return B_BAD_PORT_ID;
+		return status_from_errno(error);
+	}
+	*socketFd = fd;
+	return B_OK;
+}
+
+status_t RosterSocket::WriteMessage(int socketFd, const BMessage& message)
+{
+	ssize_t size = message.FlattenedSize();
+	if (size < 0)
+		return (status_t)size;
+	std::vector<char> flat(size);
+	status_t status = message.Flatten(flat.data(), size);
+	if (status != B_OK)
+		return status;
+	size_t written = 0;
+	while (written < flat.size()) {
+		// MSG_NOSIGNAL: a peer that hangs up must not kill the sender.
+		ssize_t sent = send(socketFd, flat.data() + written, flat.size() - written, MSG_NOSIGNAL);
+		if (sent < 0 && errno == EINTR)
+			continue;
+		if (sent < 0)
+			return errno == EPIPE || errno == ECONNRESET ? B_BAD_PORT_ID : status_from_errno(errno);
+		written += sent;
+	}
+	return B_OK;
+}
+
+status_t RosterSocket::Send(const char* signature, const BMessage& message)
+{
+	int fd = -1;
+	status_t status = Connect(signature, &fd);
+	if (status != B_OK)
+		return status;
+	status = WriteMessage(fd, message);
+	close(fd);
+	return status;
+}
+
+bool RosterSocket::IsListening(const char* signature)
+{
+	int fd = -1;
+	if (Connect(signature, &fd) != B_OK)
+		return false;
+	close(fd);
+	return true;
+}

@@ -1,0 +1,29 @@
+// RosterSocket: where each signature's roster files live, and the sending
+// side of an application's socket. Every user has one folder for them (in
+// the runtime directory, mode 0700); each signature has a lock file, held by
+// the running instance that owns the socket, and a Unix-domain stream
+// socket that carries flattened messages into that instance's queue.
+#pragma once
+
+#include "Message.h"
+
+class RosterSocket {
+public:
+	// The folder of the roster files, created (0700) when missing; refused
+	// when it is not a folder of ours that only we may enter.
+	static status_t Directory(BString* path);
+	// The lock file and socket of a signature. The file names are derived
+	// from the lower-cased signature and a hash of it, so no signature can
+	// name a path outside the folder.
+	static status_t PathsFor(const char* signature, BString* lockPath, BString* socketPath);
+	static BString FileStem(const char* signature);
+
+	// A connected socket to the running application of the signature, or
+	// B_BAD_PORT_ID when none listens.
+	static status_t Connect(const char* signature, int* socketFd);
+	// Delivers one message to the running application of the signature.
+	static status_t Send(const char* signature, const BMessage& message);
+	static bool IsListening(const char* signature);
+	// Writes one flattened message to a connected socket.
+	static status_t WriteMessage(int socketFd, const BMessage& message);
+};

@@ -1,0 +1,422 @@
+// BLooper: queue order, the lock held while a message is handled, the
+// current message, handlers, and the two ways a looper quits.
+#include <Autolock.h>
+#include <Looper.h>
+#include <AppDefs.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "helpers/WaitFor.h"
+
+namespace {
+
+using lwtest::WaitFor;
+
+// Keeps a copy of every message it receives; tells when it is destroyed and
+// in which thread, through state that outlives it.
+struct Observed {
+	std::mutex mutex;
+	std::vector<BMessage> received;
+	std::atomic<bool> destroyed{false};
+	std::atomic<thread_id> destroyedIn{-1};
+	std::atomic<int> quitRequests{0};
+
+	size_t Count()
+	{
+		std::lock_guard<std::mutex> guard(mutex);
+		return received.size();
+	}
+};
+
+class RecordingLooper : public BLooper {
+public:
+	explicit RecordingLooper(std::shared_ptr<Observed> observed, bool grantQuit = true)
+		:
+		BLooper("recording"),
+		fObserved(std::move(observed)),
+		fGrantQuit(grantQuit)
+	{
+	}
+
+	~RecordingLooper() override
+	{
+		fObserved->destroyedIn.store(find_thread(nullptr));
+		fObserved->destroyed.store(true);
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		std::lock_guard<std::mutex> guard(fObserved->mutex);
+		fObserved->received.push_back(*message);
+	}
+
+	bool QuitRequested() override
+	{
+		fObserved->quitRequests.fetch_add(1);
+		return fGrantQuit;
+	}
+
+private:
+	std::shared_ptr<Observed> fObserved;
+	bool fGrantQuit;
+};
+
+// Quits a looper that a test leaves running, from the test's thread.
+void QuitFromOutside(BLooper* looper)
+{
+	ASSERT_TRUE(looper->Lock());
+	looper->Quit();
+}
+
+TEST(LooperTest, PostsFromSeveralThreadsKeepEachThreadsOrder)
+{
+	const int kThreads = 4;
+	const int kPerThread = 500;
+	auto observed = std::make_shared<Observed>();
+	auto* looper = new RecordingLooper(observed);
+	looper->Run();
+
+	std::vector<std::thread> posters;
+	for (int t = 0; t < kThreads; t++) {
+		posters.emplace_back([looper, t] {
+			for (int i = 0; i < kPerThread; i++) {
+				BMessage message('post');
+				message.AddInt32("thread", t);
+				message.AddInt32("sequence", i);
+				EXPECT_EQ(looper->PostMessage(&message), B_OK);
+			}
+		});
+	}
+	for (std::thread& poster : posters)
+		poster.join();
+	ASSERT_TRUE(WaitFor([&] { return observed->Count() == kThreads * kPerThread; }));
+
+	std::vector<int32> next(kThreads, 0);
+	for (const BMessage& message : observed->received) {
+		int32 thread = -1;
+		int32 sequence = -1;
+		ASSERT_EQ(message.FindInt32("thread", &thread), B_OK);
+		ASSERT_EQ(message.FindInt32("sequence", &sequence), B_OK);
+		ASSERT_EQ(sequence, next[thread]) << "thread " << thread;
+		next[thread]++;
+	}
+	QuitFromOutside(looper);
+}
+
+TEST(LooperTest, OnePosterSeesExactQueueOrder)
+{
+	auto observed = std::make_shared<Observed>();
+	auto* looper = new RecordingLooper(observed);
+	// Posted before the thread starts: the queue keeps them until Run.
+	for (uint32 code = 1; code <= 100; code++)
+		ASSERT_EQ(looper->PostMessage(code), B_OK);
+	EXPECT_EQ(looper->CountQueuedMessages(), 100);
+	looper->Run();
+	ASSERT_TRUE(WaitFor([&] { return observed->Count() == 100; }));
+	for (uint32 code = 1; code <= 100; code++)
+		EXPECT_EQ(observed->received[code - 1].what, code);
+	QuitFromOutside(looper);
+}
+
+TEST(LooperTest, PostMessageCopiesTheMessage)
+{
+	auto observed = std::make_shared<Observed>();
+	auto* looper = new RecordingLooper(observed);
+	BMessage message('copy');
+	message.AddString("word", "before");
+	ASSERT_EQ(looper->PostMessage(&message), B_OK);
+	message.ReplaceString("word", "after");
+	looper->Run();
+	ASSERT_TRUE(WaitFor([&] { return observed->Count() == 1; }));
+	const char* word = nullptr;
+	ASSERT_EQ(observed->received[0].FindString("word", &word), B_OK);
+	EXPECT_STREQ(word, "before");
+	EXPECT_FALSE(message.WasDelivered());
+	EXPECT_EQ(looper->PostMessage((BMessage*)nullptr), B_BAD_VALUE);
+	QuitFromOutside(looper);
+}
+
+// Holds the looper's thread inside a message until the test opens the gate.
+class GateLooper : public BLooper {
+public:
+	std::mutex mutex;
+	std::condition_variable changed;
+	bool started = false;
+	bool open = false;
+	std::atomic<bool> finished{false};
+
+	void MessageReceived(BMessage*) override
+	{
+		std::unique_lock<std::mutex> guard(mutex);
+		started = true;
+		changed.notify_all();
+		changed.wait_for(guard, lwtest::kDeadline, [this] { return open; });
+		finished.store(true);
+	}
+
+	void Open()
+	{
+		std::lock_guard<std::mutex> guard(mutex);
+		open = true;
+		changed.notify_all();
+	}
+
+	bool WaitStarted()
+	{
+		std::unique_lock<std::mutex> guard(mutex);
+		return changed.wait_for(guard, lwtest::kDeadline, [this] { return started; });
+	}
+};
+
+TEST(LooperTest, LockFromAnotherThreadWaitsForTheCurrentMessage)
+{
+	auto* looper = new GateLooper;
+	looper->Run();
+	ASSERT_EQ(looper->PostMessage('slow'), B_OK);
+	ASSERT_TRUE(looper->WaitStarted());
+
+	EXPECT_EQ(looper->LockWithTimeout(20000), B_TIMED_OUT);
+	EXPECT_EQ(looper->LockingThread(), looper->Thread());
+
+	std::atomic<bool> locked{false};
+	std::atomic<bool> finishedWhenLocked{false};
+	std::thread locker([&] {
+		looper->Lock();
+		finishedWhenLocked.store(looper->finished.load());
+		locked.store(true);
+		looper->Unlock();
+	});
+	looper->Open();
+	bool gotLock = WaitFor([&] { return locked.load(); });
+	locker.join();
+	ASSERT_TRUE(gotLock);
+	EXPECT_TRUE(finishedWhenLocked.load());
+	QuitFromOutside(looper);
+}
+
+TEST(LooperTest, LockIsRecursiveForItsHolder)
+{
+	auto* looper = new BLooper("recursive");
+	looper->Run();
+	ASSERT_TRUE(looper->Lock());
+	ASSERT_TRUE(looper->Lock());
+	EXPECT_EQ(looper->CountLocks(), 2);
+	EXPECT_TRUE(looper->IsLocked());
+	looper->Unlock();
+	{
+		BAutolock autolock(looper);
+		EXPECT_TRUE(autolock.IsLocked());
+		EXPECT_EQ(looper->CountLocks(), 2);
+	}
+	EXPECT_EQ(looper->CountLocks(), 1);
+	// Quit releases every hold the caller has.
+	looper->Quit();
+}
+
+TEST(LooperTest, AutolockOnALockerReleasesAtScopeEnd)
+{
+	BLocker locker("scoped");
+	{
+		BAutolock autolock(locker);
+		EXPECT_TRUE(autolock.IsLocked());
+		EXPECT_TRUE(locker.IsLocked());
+	}
+	EXPECT_FALSE(locker.IsLocked());
+	BAutolock none((BLooper*)nullptr);
+	EXPECT_FALSE(none.IsLocked());
+}
+
+// Records what CurrentMessage says while each message is handled.
+class CurrentLooper : public BLooper {
+public:
+	std::atomic<bool> sawItself{false};
+	std::atomic<bool> sawDelivered{false};
+	std::atomic<int> handled{0};
+	BMessage* detached = nullptr;
+
+	void MessageReceived(BMessage* message) override
+	{
+		sawItself.store(CurrentMessage() == message);
+		sawDelivered.store(message->WasDelivered() && !message->IsSourceRemote());
+		if (message->what == 'keep')
+			detached = DetachCurrentMessage();
+		handled.fetch_add(1);
+	}
+};
+
+TEST(LooperTest, CurrentMessageIsTheOneBeingHandled)
+{
+	auto* looper = new CurrentLooper;
+	EXPECT_EQ(looper->Thread(), B_ERROR);
+	looper->Run();
+	EXPECT_GT(looper->Thread(), 0);
+	BMessage message('curr');
+	message.AddInt32("value", 7);
+	looper->PostMessage(&message);
+	looper->PostMessage('keep');
+	ASSERT_TRUE(WaitFor([&] { return looper->handled.load() == 2; }));
+	ASSERT_TRUE(looper->Lock());
+	EXPECT_TRUE(looper->sawItself.load());
+	EXPECT_TRUE(looper->sawDelivered.load());
+	EXPECT_EQ(looper->CurrentMessage(), nullptr);
+	// A detached message is the handler's to keep and delete.
+	ASSERT_NE(looper->detached, nullptr);
+	EXPECT_EQ(looper->detached->what, (uint32)'keep');
+	delete looper->detached;
+	looper->Quit();
+}
+
+class HandlerRecorder : public BHandler {
+public:
+	explicit HandlerRecorder(const char* name) : BHandler(name) {}
+	std::atomic<int> count{0};
+	void MessageReceived(BMessage*) override { count.fetch_add(1); }
+};
+
+TEST(LooperTest, MessagesReachTheirHandlerOrThePreferredOne)
+{
+	auto observed = std::make_shared<Observed>();
+	auto* looper = new RecordingLooper(observed, false);
+	HandlerRecorder target("target");
+	HandlerRecorder preferred("preferred");
+	HandlerRecorder stranger("stranger");
+	looper->AddHandler(&target);
+	looper->AddHandler(&preferred);
+	EXPECT_EQ(looper->CountHandlers(), 3);
+	EXPECT_EQ(looper->HandlerAt(0), looper);
+	EXPECT_EQ(looper->HandlerAt(1), &target);
+	EXPECT_EQ(looper->HandlerAt(3), nullptr);
+	EXPECT_EQ(target.Looper(), looper);
+	looper->Run();
+
+	EXPECT_EQ(looper->PostMessage('tgt1', &target), B_OK);
+	EXPECT_EQ(looper->PostMessage('self'), B_OK);
+	EXPECT_EQ(looper->PostMessage('strn', &stranger), B_MISMATCHED_VALUES);
+	ASSERT_TRUE(WaitFor([&] { return target.count.load() == 1 && observed->Count() == 1; }));
+	EXPECT_EQ(observed->received[0].what, (uint32)'self');
+
+	ASSERT_TRUE(looper->Lock());
+	looper->SetPreferredHandler(&preferred);
+	looper->Unlock();
+	EXPECT_EQ(looper->PostMessage('pref'), B_OK);
+	// A quit request is for the looper, not for its preferred handler.
+	EXPECT_EQ(looper->PostMessage(B_QUIT_REQUESTED), B_OK);
+	ASSERT_TRUE(WaitFor([&] { return observed->quitRequests.load() == 1; }));
+	EXPECT_EQ(preferred.count.load(), 1);
+	EXPECT_EQ(observed->Count(), 1u);
+	QuitFromOutside(looper);
+	// The looper let go of the handlers it still had.
+	EXPECT_EQ(target.Looper(), nullptr);
+	EXPECT_EQ(preferred.Looper(), nullptr);
+}
+
+TEST(LooperTest, RemovedHandlerGetsNothingMore)
+{
+	auto* looper = new BLooper("removal");
+	HandlerRecorder leaving("leaving");
+	HandlerRecorder staying("staying");
+	looper->AddHandler(&leaving);
+	looper->AddHandler(&staying);
+	looper->SetPreferredHandler(&leaving);
+	ASSERT_TRUE(looper->Lock());
+	looper->Run();
+	// Queued while it was still there, handled after it left: dropped.
+	looper->PostMessage('gone', &leaving);
+	EXPECT_TRUE(looper->RemoveHandler(&leaving));
+	EXPECT_EQ(looper->PreferredHandler(), nullptr);
+	EXPECT_EQ(leaving.Looper(), nullptr);
+	EXPECT_FALSE(looper->RemoveHandler(&leaving));
+	EXPECT_FALSE(looper->RemoveHandler(looper));
+	looper->PostMessage('stay', &staying);
+	looper->Unlock();
+	ASSERT_TRUE(WaitFor([&] { return staying.count.load() == 1; }));
+	EXPECT_EQ(leaving.count.load(), 0);
+	QuitFromOutside(looper);
+}
+
+TEST(LooperTest, NextHandlerTakesWhatAHandlerPassesOn)
+{
+	auto* looper = new BLooper("chain");
+	HandlerRecorder next("next");
+	BHandler first("first");
+	looper->AddHandler(&next);
+	looper->AddHandler(&first);
+	first.SetNextHandler(&next);
+	first.SetNextHandler(&first);	// refused: it would loop forever
+	EXPECT_EQ(first.NextHandler(), &next);
+	looper->Run();
+	looper->PostMessage('pass', &first);
+	ASSERT_TRUE(WaitFor([&] { return next.count.load() == 1; }));
+	QuitFromOutside(looper);
+}
+
+TEST(LooperTest, GrantedQuitRequestDeletesTheLooperInItsOwnThread)
+{
+	auto observed = std::make_shared<Observed>();
+	auto* looper = new RecordingLooper(observed);
+	thread_id thread = looper->Run();
+	looper->PostMessage('last');
+	looper->PostMessage(B_QUIT_REQUESTED);
+	ASSERT_TRUE(WaitFor([&] { return observed->destroyed.load(); }));
+	EXPECT_EQ(observed->destroyedIn.load(), thread);
+	ASSERT_EQ(observed->Count(), 1u);
+	EXPECT_EQ(observed->received[0].what, (uint32)'last');
+}
+
+TEST(LooperTest, RefusedQuitRequestKeepsTheLooperRunning)
+{
+	auto observed = std::make_shared<Observed>();
+	auto* looper = new RecordingLooper(observed, false);
+	looper->Run();
+	looper->PostMessage(B_QUIT_REQUESTED);
+	looper->PostMessage('aliv');
+	ASSERT_TRUE(WaitFor([&] { return observed->Count() == 1; }));
+	EXPECT_FALSE(observed->destroyed.load());
+	// Quit from outside does not ask QuitRequested; it waits and deletes.
+	QuitFromOutside(looper);
+	EXPECT_TRUE(observed->destroyed.load());
+	EXPECT_EQ(observed->destroyedIn.load(), find_thread(nullptr));
+}
+
+TEST(LooperTest, QuitFromOutsideDropsWhatIsStillQueued)
+{
+	auto observed = std::make_shared<Observed>();
+	auto* looper = new RecordingLooper(observed);
+	looper->Run();
+	// With the lock held here, the loop can take a message off the queue but
+	// cannot handle it.
+	ASSERT_TRUE(looper->Lock());
+	for (int i = 0; i < 10; i++)
+		looper->PostMessage('drop');
+	looper->Quit();
+	EXPECT_TRUE(observed->destroyed.load());
+	EXPECT_EQ(observed->Count(), 0u);
+}
+
+TEST(LooperTest, QuitOfALooperThatNeverRanDeletesIt)
+{
+	auto observed = std::make_shared<Observed>();
+	auto* looper = new RecordingLooper(observed);
+	looper->PostMessage('neve');
+	looper->Lock();
+	looper->Quit();
+	EXPECT_TRUE(observed->destroyed.load());
+	EXPECT_EQ(observed->Count(), 0u);
+}
+
+TEST(LooperTest, RunTwiceIsRefused)
+{
+	auto* looper = new BLooper("twice");
+	ASSERT_GT(looper->Run(), 0);
+	EXPECT_EQ(looper->Run(), B_ALREADY_RUNNING);
+	QuitFromOutside(looper);
+}
+
+}	// namespace
