@@ -41,6 +41,11 @@ public:
 private:
 	struct Roster;
 	void Initialize(const char* signature, status_t* error);
+	void ReadResources();
+	void JoinRoster();
+	// Gives this launch to the instance that runs already and ends the process.
+	[[noreturn]] void HandOverLaunch();
+	void DeliverArgv(BMessage* message);
 
 	BString fSignature;
 	uint32 fAppFlags;

@@ -1,0 +1,345 @@
+// BApplication: identity from the executable's resources, the roster (lock,
+// socket, hand-over of a second launch), the start-up messages that Run
+// delivers before the loop, and the quit flow that asks every window first.
+#include "Application.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "Resources.h"
+#include "RosterListener.h"
+#include "RosterSocket.h"
+
+BApplication* be_app = nullptr;
+BMessenger be_app_messenger;
+
+namespace {
+
+const char* kSignaturePrefix = "application/";
+// A signature is a MIME type string; longer ones are refused.
+const int32 kMaxSignatureLength = 240;
+
+// How long a window may take to answer a quit request before the
+// application gives up quitting.
+const bigtime_t kWindowQuitTimeout = 10 * 1000000;
+
+// A second launch may find the lock taken by an instance that has not
+// bound its socket yet; it retries this long before it gives up.
+const bigtime_t kHandOverPatience = 3 * 1000000;
+const auto kHandOverRetryInterval = std::chrono::milliseconds(20);
+
+bool IsValidSignature(const char* signature)
+{
+	if (signature == nullptr)
+		return false;
+	size_t length = strlen(signature);
+	size_t prefix = strlen(kSignaturePrefix);
+	return length > prefix && length <= (size_t)kMaxSignatureLength
+		&& strncasecmp(signature, kSignaturePrefix, prefix) == 0;
+}
+
+std::vector<std::string> ReadCommandLine()
+{
+	std::ifstream file("/proc/self/cmdline", std::ios::binary);
+	std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	std::vector<std::string> arguments;
+	size_t start = 0;
+	while (start < all.size()) {
+		size_t end = all.find('\0', start);
+		if (end == std::string::npos)
+			end = all.size();
+		arguments.push_back(all.substr(start, end - start));
+		start = end + 1;
+	}
+	return arguments;
+}
+
+void AddArguments(BMessage* message, const std::vector<std::string>& arguments)
+{
+	message->AddInt32("argc", (int32)arguments.size());
+	for (const std::string& argument : arguments)
+		message->AddString("argv", argument.c_str());
+	char cwd[4096];
+	if (getcwd(cwd, sizeof(cwd)) != nullptr)
+		message->AddString("cwd", cwd);
+}
+
+}	// namespace
+
+struct BApplication::Roster {
+	RosterListener listener;
+};
+
+BApplication::BApplication(const char* signature) : BLooper(signature)
+{
+	Initialize(signature, nullptr);
+}
+
+BApplication::BApplication(const char* signature, status_t* error) : BLooper(signature)
+{
+	Initialize(signature, error);
+}
+
+BApplication::~BApplication()
+{
+	// Nothing more may arrive from other processes while the object goes.
+	fRoster.reset();
+	if (be_app == this) {
+		be_app = nullptr;
+		be_app_messenger = BMessenger();
+	}
+}
+
+void BApplication::Initialize(const char* signature, status_t* error)
+{
+	fSignature.SetTo(signature);
+	fAppFlags = B_MULTIPLE_LAUNCH;
+	fInitStatus = B_OK;
+	fReadyToRunCalled = false;
+	be_app = this;
+	be_app_messenger = BMessenger(this);
+
+	if (!IsValidSignature(signature)) {
+		fprintf(stderr, "BApplication: bad signature \"%s\"; it must begin with \"%s\"\n",
+			signature != nullptr ? signature : "", kSignaturePrefix);
+		fInitStatus = B_BAD_VALUE;
+	} else {
+		ReadResources();
+		JoinRoster();
+	}
+	if (error != nullptr)
+		*error = fInitStatus;
+}
+
+void BApplication::ReadResources()
+{
+	BResources resources;
+	if (resources.SetToRunningExecutable() != B_OK)
+		return;
+	size_t size = 0;
+	const void* flags = resources.LoadResource('APPF', 1, &size);
+	if (flags != nullptr && size == sizeof(int32)) {
+		int32 value;
+		memcpy(&value, flags, sizeof(value));
+		fAppFlags = (uint32)value;
+	}
+	const char* stored = (const char*)resources.LoadResource('MIMS', "BEOS:APP_SIG", &size);
+	if (stored == nullptr)
+		return;
+	BString resourceSignature(stored, (int32)size);
+	if (resourceSignature.ICompare(fSignature) != 0) {
+		fprintf(stderr, "BApplication: the signature \"%s\" differs from the executable's \"%s\"\n",
+			fSignature.String(), resourceSignature.String());
+	}
+}
+
+void BApplication::JoinRoster()
+{
+	fRoster = std::make_unique<Roster>();
+	status_t status = fRoster->listener.TakeLock(fSignature.String());
+	uint32 launch = fAppFlags & B_LAUNCH_MASK;
+	if (status == B_BUSY && launch != B_MULTIPLE_LAUNCH)
+		HandOverLaunch();
+	// Another instance of a multiple-launch application owns the socket.
+	if (status == B_BUSY)
+		return;
+	if (status == B_OK)
+		status = fRoster->listener.Listen(Token());
+	if (status != B_OK) {
+		fprintf(stderr, "BApplication: \"%s\" cannot take messages from other programs: %s\n",
+			fSignature.String(), status_text(status));
+	}
+}
+
+void BApplication::HandOverLaunch()
+{
+	BMessage relaunch(B_SILENT_RELAUNCH);
+	std::vector<std::string> arguments = ReadCommandLine();
+	if (arguments.size() > 1)
+		AddArguments(&relaunch, arguments);
+	bigtime_t deadline = system_time() + kHandOverPatience;
+	status_t status = RosterSocket::Send(fSignature.String(), relaunch);
+	while (status == B_BAD_PORT_ID && system_time() < deadline) {
+		std::this_thread::sleep_for(kHandOverRetryInterval);
+		status = RosterSocket::Send(fSignature.String(), relaunch);
+	}
+	if (status != B_OK) {
+		fprintf(stderr, "BApplication: \"%s\" runs already but cannot be reached: %s\n",
+			fSignature.String(), status_text(status));
+	}
+	// The running instance is the application; this process only knocked.
+	fflush(nullptr);
+	_exit(0);
+}
+
+status_t BApplication::InitCheck() const
+{
+	return fInitStatus;
+}
+
+const char* BApplication::Signature() const
+{
+	return fSignature.String();
+}
+
+uint32 BApplication::AppFlags() const
+{
+	return fAppFlags;
+}
+
+thread_id BApplication::Run()
+{
+	std::vector<std::string> arguments = ReadCommandLine();
+	if (arguments.size() > 1) {
+		BMessage* argv = new BMessage(B_ARGV_RECEIVED);
+		AddArguments(argv, arguments);
+		DispatchNow(argv);
+	}
+	DispatchNow(new BMessage(B_READY_TO_RUN));
+	RunLoopInCallingThread();
+	return Thread();
+}
+
+void BApplication::Quit()
+{
+	// The loop runs in the thread of Run, which returns; the object stays
+	// for whoever created it to delete.
+	RequestLoopEnd();
+}
+
+bool BApplication::QuitRequested()
+{
+	std::vector<int32> windows;
+	{
+		std::lock_guard<std::mutex> guard(fWindowsMutex);
+		for (BLooper* window : fWindows)
+			windows.push_back(window->Token());
+	}
+	for (int32 window : windows) {
+		if (AskToQuit(window, kWindowQuitTimeout) != B_OK)
+			return false;
+	}
+	return true;
+}
+
+void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	if (handler != this) {
+		BLooper::DispatchMessage(message, handler);
+		return;
+	}
+	switch (message->what) {
+		case B_READY_TO_RUN:
+			if (!fReadyToRunCalled) {
+				fReadyToRunCalled = true;
+				ReadyToRun();
+			}
+			break;
+		case B_ARGV_RECEIVED:
+			DeliverArgv(message);
+			break;
+		case B_REFS_RECEIVED:
+			RefsReceived(message);
+			break;
+		case B_APP_ACTIVATED: {
+			bool active = true;
+			message->FindBool("active", &active);
+			AppActivated(active);
+			break;
+		}
+		case B_SILENT_RELAUNCH:
+			if (message->HasData("argv", B_STRING_TYPE))
+				DeliverArgv(message);
+			AppActivated(true);
+			break;
+		case B_ABOUT_REQUESTED:
+			AboutRequested();
+			break;
+		case B_PULSE:
+			Pulse();
+			break;
+		default:
+			BLooper::DispatchMessage(message, handler);
+			break;
+	}
+}
+
+void BApplication::DeliverArgv(BMessage* message)
+{
+	std::vector<BString> strings;
+	const char* argument = nullptr;
+	for (int32 i = 0; message->FindString("argv", i, &argument) == B_OK; i++)
+		strings.emplace_back(argument);
+	if (strings.empty())
+		return;
+	std::vector<char*> argv;
+	for (BString& string : strings)
+		argv.push_back(const_cast<char*>(string.String()));
+	argv.push_back(nullptr);
+	ArgvReceived((int32)strings.size(), argv.data());
+}
+
+void BApplication::MessageReceived(BMessage* message)
+{
+	BLooper::MessageReceived(message);
+}
+
+void BApplication::ReadyToRun()
+{
+}
+
+void BApplication::ArgvReceived(int32, char**)
+{
+}
+
+void BApplication::RefsReceived(BMessage*)
+{
+}
+
+void BApplication::AppActivated(bool active)
+{
+	if (!active)
+		return;
+	// Bringing the application forward means bringing its windows forward;
+	// each window answers B_WINDOW_ACTIVATED in its own thread.
+	std::lock_guard<std::mutex> guard(fWindowsMutex);
+	for (BLooper* window : fWindows) {
+		BMessage activate(B_WINDOW_ACTIVATED);
+		activate.AddBool("active", true);
+		window->PostMessage(&activate, window);
+	}
+}
+
+void BApplication::AboutRequested()
+{
+}
+
+void BApplication::Pulse()
+{
+}
+
+int32 BApplication::CountWindows() const
+{
+	std::lock_guard<std::mutex> guard(fWindowsMutex);
+	return (int32)fWindows.size();
+}
+
+void BApplication::AddWindowLooper(BLooper* window)
+{
+	std::lock_guard<std::mutex> guard(fWindowsMutex);
+	if (window != nullptr && std::find(fWindows.begin(), fWindows.end(), window) == fWindows.end())
+		fWindows.push_back(window);
+}
+
+void BApplication::RemoveWindowLooper(BLooper* window)
+{
+	std::lock_guard<std::mutex> guard(fWindowsMutex);
+	std::erase(fWindows, window);
+}

@@ -1,0 +1,45 @@
+// RosterListener: the owning side of a signature's roster files. It holds
+// the signature's lock file (flock, so the kernel frees it when the process
+// dies) and, while it holds it, listens on the socket: a thread accepts one
+// connection at a time from processes of the same user, unflattens every
+// message the connection carries and posts it, marked remote, to a looper.
+// A connection that sends anything that does not unflatten is closed.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "String.h"
+
+class RosterListener {
+public:
+	RosterListener();
+	~RosterListener();
+
+	// B_OK when this process now holds the signature's lock, B_BUSY when
+	// another process does.
+	status_t TakeLock(const char* signature);
+	// Binds the socket (replacing one a crashed instance left behind) and
+	// starts the thread that posts what arrives to the looper of the token.
+	status_t Listen(int32 looperToken);
+	// Stops listening, removes the socket and gives the lock back.
+	void Stop();
+
+private:
+	void ListenLoop();
+	void Serve(int connection);
+	bool PeerIsSameUser(int connection) const;
+
+	BString fLockPath;
+	BString fSocketPath;
+	int fLockFd;
+	int fListenFd;
+	int fWakeFds[2];
+	int32 fLooperToken;
+	std::thread fThread;
+	// The connection being served, so that Stop can cut a read short.
+	std::mutex fConnectionMutex;
+	int fConnection;
+	std::atomic<bool> fStopping;
+};
