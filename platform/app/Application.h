@@ -35,6 +35,8 @@ public:
 
 	// Windows register here so that a granted quit request quits them all.
 	int32 CountWindows() const;
+	// The window looper at an index, in the order the windows registered.
+	BLooper* WindowLooperAt(int32 index) const;
 	void AddWindowLooper(BLooper* window);
 	void RemoveWindowLooper(BLooper* window);
 
