@@ -293,8 +293,12 @@ MimeDatabase::Configure()
 	sqlite3_busy_timeout(fHandle, kBusyTimeoutMs);
 	sqlite3_extended_result_codes(fHandle, 0);
 
-	// A file that is not a database fails here, before anything is written.
-	status_t status = Statement(*this, "PRAGMA journal_mode=WAL").Execute();
+	// A file that is not a database, or a damaged one, is refused before
+	// anything is written to it: the user's data stays as it was found.
+	status_t status = CheckIntegrity();
+	if (status != B_OK)
+		return status;
+	status = Statement(*this, "PRAGMA journal_mode=WAL").Execute();
 	for (int attempt = 1; status == B_BUSY && attempt < kTransactionAttempts; attempt++)
 		status = Statement(*this, "PRAGMA journal_mode=WAL").Execute();
 	if (status != B_OK)
@@ -321,6 +325,20 @@ MimeDatabase::Configure()
 		std::string setVersion = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
 		return Statement(*this, setVersion.c_str()).Execute();
 	});
+}
+
+
+status_t
+MimeDatabase::CheckIntegrity()
+{
+	status_t status = B_BUSY;
+	for (int attempt = 0; attempt < kTransactionAttempts && status == B_BUSY; attempt++) {
+		Statement check(*this, "PRAGMA quick_check(1)");
+		if (check.Step())
+			return strcmp(check.Text(0), "ok") == 0 ? B_OK : B_BAD_DATA;
+		status = check.Status();
+	}
+	return status;
 }
 
 

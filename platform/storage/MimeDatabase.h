@@ -96,6 +96,7 @@ public:
 
 private:
 	status_t Configure();
+	status_t CheckIntegrity();
 	status_t PruneJournal(int64 lastId);
 
 	sqlite3* fHandle;

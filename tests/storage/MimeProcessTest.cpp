@@ -2,15 +2,19 @@
 // concurrent writers lose nothing, a writer killed mid-write leaves every
 // change whole or absent, and a damaged file gives errors, never a crash.
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include <Messenger.h>
 #include <MimeType.h>
 
 #include "MimeTestSupport.h"
 
 using mimetest::DatabaseTest;
+using mimetest::NoticeLooper;
 using mimetest::RawDatabase;
 using mimetest::RunHelper;
 using mimetest::StartHelper;
@@ -24,6 +28,53 @@ std::string LongDescription(const std::string& type)
 	char buffer[B_MIME_TYPE_LENGTH];
 	BMimeType(type.c_str()).GetLongDescription(buffer);
 	return buffer;
+}
+
+int32 CountTypes(const char* supertype)
+{
+	BMessage types;
+	BMimeType::GetInstalledTypes(supertype, &types);
+	int32 count = 0;
+	types.GetInfo("types", nullptr, &count);
+	return count;
+}
+
+std::string ReadFile(const std::string& path)
+{
+	std::ifstream file(path, std::ios::binary);
+	std::stringstream contents;
+	contents << file.rdbuf();
+	return contents.str();
+}
+
+void WriteFile(const std::string& path, const std::string& contents)
+{
+	std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
+}
+
+bool WaitForExit(pid_t child, int* exitStatus)
+{
+	int status = 0;
+	if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+		return false;
+	*exitStatus = WEXITSTATUS(status);
+	return true;
+}
+
+// Reads lines from a child's output until it has printed count of them;
+// false at the deadline or when the child stopped. *last is the last line.
+bool ReadLines(int output, int count, long* last)
+{
+	FILE* stream = fdopen(dup(output), "r");
+	bigtime_t deadline = system_time() + 30000000;
+	char line[64];
+	int lines = 0;
+	while (lines < count && system_time() < deadline && fgets(line, sizeof(line), stream)) {
+		*last = atol(line);
+		lines++;
+	}
+	fclose(stream);
+	return lines == count;
 }
 
 }	// namespace
@@ -45,4 +96,125 @@ TEST_F(MimeProcessTest, WhatAChildInstallsTheParentReads)
 	ASSERT_EQ(B_OK, BMimeType("text/x-parent").Install());
 	EXPECT_EQ(1, RunHelper({"install", "TEXT/X-PARENT"}));
 	EXPECT_EQ(2, RunHelper({"no-such-command"}));
+}
+
+
+TEST_F(MimeProcessTest, TwoWritersLoseNoChange)
+{
+	const int kCount = 1000;
+	pid_t first = StartHelper({"write-many", "first/t", std::to_string(kCount)});
+	pid_t second = StartHelper({"write-many", "second/t", std::to_string(kCount)});
+	ASSERT_GT(first, 0);
+	ASSERT_GT(second, 0);
+	int firstStatus = -1;
+	int secondStatus = -1;
+	ASSERT_TRUE(WaitForExit(first, &firstStatus));
+	ASSERT_TRUE(WaitForExit(second, &secondStatus));
+	EXPECT_EQ(0, firstStatus);
+	EXPECT_EQ(0, secondStatus);
+
+	EXPECT_EQ(kCount, CountTypes("first"));
+	EXPECT_EQ(kCount, CountTypes("second"));
+	for (const char* prefix : {"first/t", "second/t"}) {
+		for (int i = 0; i < kCount; i++) {
+			std::string type = prefix + std::to_string(i);
+			ASSERT_EQ("d" + std::to_string(i), LongDescription(type)) << type;
+		}
+	}
+}
+
+
+// A writer killed at any moment leaves a database that opens, passes its
+// integrity check, and holds each change whole (a type with its
+// description and its journal rows) or not at all.
+TEST_F(MimeProcessTest, AWriterKilledMidWriteLeavesWholeChanges)
+{
+	for (int round = 0; round < 4; round++) {
+		SCOPED_TRACE(round);
+		std::string prefix = "killed" + std::to_string(round) + "/t";
+		int output = -1;
+		pid_t child = StartHelper({"write-forever", prefix}, &output);
+		ASSERT_GT(child, 0);
+		long last = -1;
+		bool printed = ReadLines(output, 20 + round * 30, &last);
+		usleep(round * 700);
+		kill(child, SIGKILL);
+		int status = 0;
+		waitpid(child, &status, 0);
+		close(output);
+		ASSERT_TRUE(printed) << "the writer stopped before it was killed";
+		ASSERT_TRUE(WIFSIGNALED(status));
+
+		std::string supertype = "killed" + std::to_string(round);
+		int32 installed = CountTypes(supertype.c_str());
+		EXPECT_GE(installed, last + 1) << "a committed change was lost";
+		for (int32 i = 0; i < installed; i++) {
+			std::string type = prefix + std::to_string(i);
+			ASSERT_EQ("d" + std::to_string(i), LongDescription(type)) << type;
+		}
+		RawDatabase raw;
+		EXPECT_EQ("ok", raw.Text("PRAGMA integrity_check"));
+		std::string pattern = "'" + supertype + "/%'";
+		EXPECT_EQ(installed, raw.Integer("SELECT COUNT(*) FROM changes WHERE which = 256"
+			" AND type LIKE " + pattern));
+		EXPECT_EQ(installed, raw.Integer("SELECT COUNT(*) FROM changes WHERE which = 32"
+			" AND type LIKE " + pattern));
+	}
+}
+
+
+// A file that is not a database, or a database with damaged pages: every
+// call answers an error, nothing crashes, and the file stays as it was.
+TEST_F(MimeProcessTest, ADamagedFileGivesErrorsAndIsLeftAlone)
+{
+	std::string path;
+	const struct {
+		const char* damage;
+		std::function<void()> make;
+	} kDamages[] = {
+		{"text instead of a database", [&] {
+			std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+			WriteFile(path, std::string("not a database, but the user's notes\n", 37) +
+				std::string(5000, 'z'));
+		}},
+		{"a database with overwritten pages", [&] {
+			ASSERT_EQ(0, RunHelper({"write-many", "text/t", "400"}));
+			std::string contents = ReadFile(path);
+			ASSERT_GT(contents.size(), 8192u);
+			for (size_t i = 4096; i < contents.size(); i += 97)
+				contents[i] = static_cast<char>(i * 31);
+			WriteFile(path, contents);
+		}},
+	};
+	for (const auto& damage : kDamages) {
+		SCOPED_TRACE(damage.damage);
+		SetUp();
+		path = MimeDatabase::DefaultPath();
+		damage.make();
+		const std::string before = ReadFile(path);
+
+		BMimeType mime("text/plain");
+		NoticeLooper* looper = new NoticeLooper;
+		looper->Run();
+		char buffer[B_MIME_TYPE_LENGTH];
+		entry_ref ref;
+		BMessage message;
+		int call = 0;
+		for (status_t status : {mime.Install(), mime.SetLongDescription("x"),
+				mime.SetPreferredApp("application/x-a"), mime.SetAppHint(nullptr),
+				mime.GetLongDescription(buffer), mime.GetPreferredApp(buffer),
+				mime.GetAppHint(&ref), mime.GetSupportingApps(&message), mime.Delete(),
+				BMimeType::GetInstalledTypes(&message),
+				BMimeType::GetInstalledTypes("text", &message),
+				BMimeType::StartWatching(BMessenger(nullptr, looper))}) {
+			EXPECT_TRUE(status == B_BAD_DATA || status == B_IO_ERROR)
+				<< "call " << call << ": " << status_text(status);
+			call++;
+		}
+		EXPECT_FALSE(mime.IsInstalled());
+		EXPECT_TRUE(message.IsEmpty());
+		EXPECT_EQ(before, ReadFile(path)) << "the damaged file was changed";
+		looper->Lock();
+		looper->Quit();
+	}
 }
