@@ -1,5 +1,7 @@
 # Helpers that keep each folder's CMakeLists.txt to a line or two.
 
+include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
+
 # lw_add_kit(NAME [DEPENDS lib...]): a static library of every .cpp in the
 # calling folder.
 function(lw_add_kit name)
