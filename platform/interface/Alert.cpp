@@ -86,7 +86,10 @@ void BAlert::Layout(button_width width)
 			widths[i] = std::max(widths[i], kMinimumButtonWidth);
 		widest = std::max(widest, widths[i]);
 	}
+	// The window takes its size first: the buttons follow its bottom edge.
 	float buttonTop = kMargin + textHeight + kMargin;
+	float height = buttonTop + buttonHeight + kMargin;
+	ResizeTo(kWidth, height);
 	float right = kWidth - kMargin;
 	for (int32 i = fButtonCount - 1; i >= 0; i--) {
 		float buttonWidth = width == B_WIDTH_FROM_WIDEST ? widest : widths[i];
@@ -97,8 +100,6 @@ void BAlert::Layout(button_width width)
 	if (fButtonCount > 0)
 		fButtons[fButtonCount - 1]->MakeDefault(true);
 
-	float height = buttonTop + buttonHeight + kMargin;
-	ResizeTo(kWidth, height);
 	BRect screen = BScreen(this).Frame();
 	MoveTo(screen.left + std::floor((screen.Width() - kWidth) / 2),
 		screen.top + std::floor((screen.Height() - height) / 2));

@@ -281,13 +281,10 @@ void BScrollBar::DrawArrow(BRect frame, bool decrement, bool pressed)
 	rgb_color panel = Panel();
 	SetHighColor(pressed ? tint_color(panel, B_DARKEN_2_TINT) : panel);
 	FillRect(frame);
-	if (!pressed) {
-		SetHighColor(tint_color(panel, B_LIGHTEN_MAX_TINT));
-		StrokeLine(frame.LeftBottom(), frame.LeftTop());
-		StrokeLine(frame.RightTop());
-	}
 	SetHighColor(tint_color(panel, B_DARKEN_4_TINT));
 	StrokeRect(frame);
+	if (!pressed)
+		DrawBevel(frame.InsetByCopy(1, 1));
 
 	float cx = std::floor((frame.left + frame.right) / 2);
 	float cy = std::floor((frame.top + frame.bottom) / 2);
@@ -309,11 +306,23 @@ void BScrollBar::DrawThumb(BRect frame)
 	rgb_color panel = Panel();
 	SetHighColor(fPressed == Part::kThumb ? tint_color(panel, B_DARKEN_1_TINT) : panel);
 	FillRect(frame);
+	SetHighColor(tint_color(panel, B_DARKEN_4_TINT));
+	StrokeRect(frame);
+	DrawBevel(frame.InsetByCopy(1, 1));
+}
+
+// Light above and left, shadow below and right: a raised face.
+void BScrollBar::DrawBevel(BRect frame)
+{
+	if (!frame.IsValid())
+		return;
+	rgb_color panel = Panel();
 	SetHighColor(tint_color(panel, B_LIGHTEN_MAX_TINT));
 	StrokeLine(frame.LeftBottom(), frame.LeftTop());
 	StrokeLine(frame.RightTop());
-	SetHighColor(tint_color(panel, B_DARKEN_4_TINT));
-	StrokeRect(frame);
+	SetHighColor(tint_color(panel, B_DARKEN_1_TINT));
+	StrokeLine(frame.RightBottom());
+	StrokeLine(frame.LeftBottom());
 }
 
 void BScrollBar::Draw(BRect /*updateRect*/)

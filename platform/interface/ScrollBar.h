@@ -56,6 +56,7 @@ private:
 	bool HasRange() const;
 	void DrawArrow(BRect frame, bool decrement, bool pressed);
 	void DrawThumb(BRect frame);
+	void DrawBevel(BRect frame);
 
 	BView* fTarget;
 	orientation fOrientation;

@@ -1,0 +1,149 @@
+// BAlert: Go returns at once, the alert is centred on the screen, and a
+// press of a button (click, Enter, Escape) tells the invoker and closes
+// the alert, which deletes itself.
+#include <cmath>
+#include <iterator>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <Alert.h>
+#include <Button.h>
+#include <Invoker.h>
+#include <Messenger.h>
+#include <Screen.h>
+#include <TextView.h>
+
+#include "WidgetTestWindow.h"
+
+using namespace widgettest;
+
+namespace {
+
+const uint32 kAnswer = 'ansr';
+
+// The alert is gone once a messenger aimed at it no longer finds it.
+bool WaitUntilGone(const BMessenger& messenger)
+{
+	bigtime_t deadline = system_time() + kTimeout;
+	while (messenger.IsValid()) {
+		if (system_time() > deadline)
+			return false;
+		usleep(2000);
+	}
+	return true;
+}
+
+BPoint ButtonCentre(BAlert* alert, int32 index)
+{
+	BButton* button = alert->ButtonAt(index);
+	BPoint centre;
+	Locked(alert, [&] {
+		BRect bounds = button->Bounds();
+		centre = button->ConvertToScreen(
+			BPoint((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2));
+	});
+	return centre;
+}
+
+TEST(Alert, GoReturnsAtOnceAndAClickClosesIt)
+{
+	BAlert* alert = new BAlert("About Linkwright", "Linkwright 1.0.0\n\nChoose which application "
+		"opens each kind of link.", "OK");
+	BMessenger messenger(nullptr, alert);
+	ASSERT_TRUE(messenger.IsValid());
+	EXPECT_EQ(alert->CountButtons(), 1);
+	EXPECT_STREQ(alert->ButtonAt(0)->Label(), "OK");
+	EXPECT_EQ(alert->ButtonAt(1), nullptr);
+	EXPECT_FALSE(alert->TextView()->IsEditable());
+	EXPECT_STREQ(alert->TextView()->Text(),
+		"Linkwright 1.0.0\n\nChoose which application opens each kind of link.");
+
+	bigtime_t start = system_time();
+	EXPECT_EQ(alert->Go(), -1);
+	EXPECT_LT(system_time() - start, kTimeout) << "Go does not wait for the button";
+	Idle();
+	ASSERT_TRUE(messenger.IsValid()) << "the alert is up";
+
+	BRect frame;
+	Locked(alert, [&] { frame = alert->Frame(); });
+	BRect screen = BScreen().Frame();
+	EXPECT_LE(std::fabs((frame.left + frame.right) - (screen.left + screen.right)), 2);
+	EXPECT_LE(std::fabs((frame.top + frame.bottom) - (screen.top + screen.bottom)), 2);
+	EXPECT_TRUE(screen.Contains(frame));
+	EXPECT_TRUE(alert->Flags() & B_NOT_RESIZABLE);
+
+	HeadlessScreen::Click(ButtonCentre(alert, 0));
+	EXPECT_TRUE(WaitUntilGone(messenger)) << "the alert closes and deletes itself";
+}
+
+TEST(Alert, EachRequestOpensItsOwnAlert)
+{
+	BAlert* first = new BAlert("About", "first", "OK");
+	BAlert* second = new BAlert("About", "second", "OK");
+	BMessenger firstMessenger(nullptr, first);
+	BMessenger secondMessenger(nullptr, second);
+	first->Go();
+	second->Go();
+	Idle();
+	EXPECT_TRUE(firstMessenger.IsValid());
+	EXPECT_TRUE(secondMessenger.IsValid());
+	HeadlessScreen::Click(ButtonCentre(second, 0));
+	ASSERT_TRUE(WaitUntilGone(secondMessenger));
+	EXPECT_TRUE(firstMessenger.IsValid()) << "closing one leaves the other";
+	HeadlessScreen::Click(ButtonCentre(first, 0));
+	EXPECT_TRUE(WaitUntilGone(firstMessenger));
+}
+
+// The invoker hears which button it was, by click, by Enter (the last
+// button) and by Escape (the first).
+TEST(Alert, InvokerLearnsWhichButton)
+{
+	RecordingWindow* window = new RecordingWindow(BRect(10, 10, 100, 100), {kAnswer});
+	window->Show();
+	Idle();
+
+	const struct {
+		const char* how;
+		int32 expected;
+	} presses[] = {{"click on the middle", 1}, {"enter", 2}, {"escape", 0}};
+	for (size_t i = 0; i < std::size(presses); i++) {
+		BAlert* alert = new BAlert("Question", "Which one?", "Cancel", "Maybe", "Yes",
+			B_WIDTH_FROM_WIDEST, B_WARNING_ALERT);
+		BMessenger messenger(nullptr, alert);
+		EXPECT_EQ(alert->Go(new BInvoker(new BMessage(kAnswer), window)), B_OK);
+		Idle();
+		if (i == 0) {
+			HeadlessScreen::Click(ButtonCentre(alert, 1));
+		} else {
+			const char key[] = {i == 1 ? char(B_ENTER) : char(B_ESCAPE), 0};
+			HeadlessScreen::TypeKey(key);
+		}
+		ASSERT_TRUE(window->WaitForCount(kAnswer, i + 1)) << presses[i].how;
+		int32 which = -1;
+		EXPECT_EQ(window->Received().back().FindInt32("which", &which), B_OK);
+		EXPECT_EQ(which, presses[i].expected) << presses[i].how;
+		EXPECT_TRUE(WaitUntilGone(messenger)) << presses[i].how;
+	}
+	CloseAndWait(window);
+}
+
+TEST(Alert, ButtonsSitInARowWithTheDefaultAtTheRight)
+{
+	BAlert* alert = new BAlert("Question", "Which one?", "Cancel", "Maybe", "Yes",
+		B_WIDTH_FROM_WIDEST);
+	BRect frames[3];
+	for (int32 i = 0; i < 3; i++)
+		frames[i] = alert->ButtonAt(i)->Frame();
+	EXPECT_LT(frames[0].right, frames[1].left);
+	EXPECT_LT(frames[1].right, frames[2].left);
+	EXPECT_EQ(frames[0].Width(), frames[2].Width()) << "widths from the widest";
+	EXPECT_EQ(frames[0].top, frames[2].top);
+	EXPECT_TRUE(alert->ButtonAt(2)->IsDefault());
+	EXPECT_FALSE(alert->ButtonAt(0)->IsDefault());
+	EXPECT_GT(frames[0].top, alert->TextView()->Frame().bottom);
+	EXPECT_EQ(alert->Type(), B_INFO_ALERT);
+	delete alert;
+}
+
+}	// namespace

@@ -1,0 +1,450 @@
+// BListView: items in and out, the selection and the one message each
+// change of it sends, selection by click and keys, and the selection kept
+// in view through the scroll bar.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <ListItem.h>
+#include <ListView.h>
+#include <ScrollBar.h>
+#include <ScrollView.h>
+
+#include "WidgetTestWindow.h"
+
+using namespace widgettest;
+
+namespace {
+
+const uint32 kSelection = 'slct';
+const uint32 kInvocation = 'invk';
+
+std::vector<std::unique_ptr<BStringItem>> MakeItems(int count)
+{
+	std::vector<std::unique_ptr<BStringItem>> items;
+	for (int i = 0; i < count; i++)
+		items.push_back(std::make_unique<BStringItem>(("row " + std::to_string(i)).c_str()));
+	return items;
+}
+
+const char* TextOf(BListItem* item)
+{
+	BStringItem* row = dynamic_cast<BStringItem*>(item);
+	return row != nullptr ? row->Text() : nullptr;
+}
+
+// A list not in a window: the bookkeeping of items needs no display.
+TEST(ListViewItems, AddInsertAndLookUp)
+{
+	auto items = MakeItems(4);
+	BListView list(BRect(0, 0, 100, 100), "list");
+	EXPECT_TRUE(list.AddItem(items[0].get()));
+	EXPECT_TRUE(list.AddItem(items[2].get()));
+	EXPECT_TRUE(list.AddItem(items[1].get(), 1));
+	EXPECT_TRUE(list.AddItem(items[3].get(), 3));
+	EXPECT_FALSE(list.AddItem(nullptr));
+	EXPECT_FALSE(list.AddItem(items[0].get(), 9));
+	EXPECT_FALSE(list.AddItem(items[0].get(), -1));
+
+	ASSERT_EQ(list.CountItems(), 4);
+	for (int i = 0; i < 4; i++) {
+		EXPECT_EQ(list.ItemAt(i), items[i].get()) << i;
+		EXPECT_EQ(list.IndexOf(items[i].get()), i);
+	}
+	EXPECT_EQ(list.ItemAt(-1), nullptr);
+	EXPECT_EQ(list.ItemAt(4), nullptr);
+	EXPECT_EQ(list.FirstItem(), items[0].get());
+	EXPECT_EQ(list.LastItem(), items[3].get());
+	BStringItem stranger("stranger");
+	EXPECT_EQ(list.IndexOf(&stranger), -1);
+	EXPECT_FALSE(list.HasItem(&stranger));
+	EXPECT_EQ(list.IndexOf(static_cast<BListItem*>(nullptr)), -1);
+}
+
+TEST(ListViewItems, RemoveHandsItemsBackInOrderThenNull)
+{
+	auto items = MakeItems(3);
+	BListView list(BRect(0, 0, 100, 100), "list");
+	for (auto& item : items)
+		list.AddItem(item.get());
+
+	std::vector<std::string> removed;
+	while (BListItem* item = list.RemoveItem(static_cast<int32>(0)))
+		removed.push_back(TextOf(item));
+	EXPECT_EQ(removed, (std::vector<std::string>{"row 0", "row 1", "row 2"}));
+	EXPECT_TRUE(list.IsEmpty());
+	EXPECT_EQ(list.RemoveItem(static_cast<int32>(0)), nullptr);
+	EXPECT_EQ(list.RemoveItem(-1), nullptr);
+	EXPECT_FALSE(list.RemoveItem(items[0].get()));
+	EXPECT_EQ(list.FirstItem(), nullptr);
+	EXPECT_EQ(list.LastItem(), nullptr);
+}
+
+TEST(ListViewItems, RemoveByPointerAndRanges)
+{
+	auto items = MakeItems(6);
+	BListView list(BRect(0, 0, 100, 100), "list");
+	for (auto& item : items)
+		list.AddItem(item.get());
+
+	EXPECT_TRUE(list.RemoveItem(items[1].get()));
+	EXPECT_FALSE(list.RemoveItems(3, 5));
+	EXPECT_TRUE(list.RemoveItems(1, 2));	// rows 2 and 3
+	ASSERT_EQ(list.CountItems(), 3);
+	EXPECT_STREQ(TextOf(list.ItemAt(0)), "row 0");
+	EXPECT_STREQ(TextOf(list.ItemAt(1)), "row 4");
+	EXPECT_STREQ(TextOf(list.ItemAt(2)), "row 5");
+	list.MakeEmpty();
+	EXPECT_EQ(list.CountItems(), 0);
+}
+
+TEST(ListViewItems, NoSelectionMeansNegativeAndNull)
+{
+	auto items = MakeItems(2);
+	BListView list(BRect(0, 0, 100, 100), "list");
+	EXPECT_LT(list.CurrentSelection(0), 0);
+	for (auto& item : items)
+		list.AddItem(item.get());
+	EXPECT_LT(list.CurrentSelection(0), 0);
+	EXPECT_EQ(list.ItemAt(list.CurrentSelection(0)), nullptr);
+	EXPECT_FALSE(list.IsItemSelected(0));
+}
+
+// Rows stack without gaps, and a point finds the row it lies on.
+TEST(ListViewItems, FramesStackAndPointsFindRows)
+{
+	auto items = MakeItems(3);
+	BListView list(BRect(0, 0, 100, 100), "list");
+	for (auto& item : items)
+		list.AddItem(item.get());
+	BRect first = list.ItemFrame(0);
+	BRect second = list.ItemFrame(1);
+	ASSERT_TRUE(first.IsValid());
+	EXPECT_GT(first.Height(), 0);
+	EXPECT_EQ(second.top, first.bottom + 1);
+	EXPECT_FALSE(list.ItemFrame(3).IsValid());
+	EXPECT_EQ(list.IndexOf(BPoint(5, second.top)), 1);
+	EXPECT_EQ(list.IndexOf(BPoint(5, second.bottom)), 1);
+	EXPECT_EQ(list.IndexOf(BPoint(5, list.ItemFrame(2).bottom + 1)), -1);
+	EXPECT_EQ(list.IndexOf(BPoint(5, -1)), -1);
+}
+
+class ListViewWindowTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		fItems = MakeItems(kRows);
+		fWindow = new RecordingWindow(BRect(100, 100, 400, 300), {kSelection, kInvocation});
+		BView* background = new BView(fWindow->Bounds(), "background", B_FOLLOW_ALL_SIDES, 0);
+		fWindow->AddChild(background);
+		fList = new BListView(BRect(10, 10, 150, 110), "List", ListType(), B_FOLLOW_ALL_SIDES);
+		fList->SetSelectionMessage(new BMessage(kSelection));
+		fList->SetInvocationMessage(new BMessage(kInvocation));
+		for (auto& item : fItems)
+			fList->AddItem(item.get());
+		fScroll = new BScrollView("Scroll", fList, B_FOLLOW_ALL_SIDES, 0, false, true);
+		background->AddChild(fScroll);
+		fWindow->Show();
+		Idle();
+	}
+
+	void TearDown() override { CloseAndWait(fWindow); }
+
+	virtual list_view_type ListType() const { return B_SINGLE_SELECTION_LIST; }
+
+	BPoint RowOnScreen(int32 index)
+	{
+		BRect frame;
+		Locked(fWindow, [&] { frame = fList->ItemFrame(index); });
+		return OnScreen(fWindow, fList, BPoint(frame.left + 20, (frame.top + frame.bottom) / 2));
+	}
+
+	int32 Selected()
+	{
+		int32 selected = -99;
+		Locked(fWindow, [&] { selected = fList->CurrentSelection(0); });
+		return selected;
+	}
+
+	float BarValue()
+	{
+		float value = -1;
+		Locked(fWindow, [&] { value = fScroll->ScrollBar(B_VERTICAL)->Value(); });
+		return value;
+	}
+
+	static const int kRows = 30;
+	std::vector<std::unique_ptr<BStringItem>> fItems;
+	RecordingWindow* fWindow = nullptr;
+	BListView* fList = nullptr;
+	BScrollView* fScroll = nullptr;
+};
+
+// Each step names what it does to the list and how many selection messages
+// must have arrived in total once the window has handled everything.
+TEST_F(ListViewWindowTest, EveryChangeOfSelectionSendsOneMessage)
+{
+	struct Step {
+		const char* what;
+		std::function<void(BListView*)> action;
+		size_t messages;
+		int32 selected;
+	};
+	const Step steps[] = {
+		{"select row 0", [](BListView* l) { l->Select(0, false); }, 1, 0},
+		{"select row 0 again", [](BListView* l) { l->Select(0, false); }, 1, 0},
+		{"select row 3", [](BListView* l) { l->Select(3); }, 2, 3},
+		{"select past the end", [](BListView* l) { l->Select(kRows); }, 3, -1},
+		{"select past the end again", [](BListView* l) { l->Select(kRows); }, 3, -1},
+		{"select a negative row", [](BListView* l) { l->Select(-1); }, 3, -1},
+		{"select row 5", [](BListView* l) { l->Select(5); }, 4, 5},
+		{"deselect another row", [](BListView* l) { l->Deselect(2); }, 4, 5},
+		{"select a negative row", [](BListView* l) { l->Select(-4); }, 5, -1},
+		{"select row 2", [](BListView* l) { l->Select(2); }, 6, 2},
+		{"remove an unselected row", [](BListView* l) { l->RemoveItem(static_cast<int32>(0)); },
+			6, 1},
+		{"remove the selected row", [](BListView* l) { l->RemoveItem(static_cast<int32>(1)); },
+			7, -1},
+		{"deselect all with none selected", [](BListView* l) { l->DeselectAll(); }, 7, -1},
+		{"select row 0", [](BListView* l) { l->Select(0); }, 8, 0},
+		{"empty the list", [](BListView* l) { l->MakeEmpty(); }, 9, -1},
+	};
+	for (const Step& step : steps) {
+		Locked(fWindow, [&] { step.action(fList); });
+		Idle();
+		EXPECT_EQ(fWindow->Count(kSelection), step.messages) << step.what;
+		EXPECT_EQ(Selected(), step.selected) << step.what;
+	}
+	std::vector<BMessage> received = fWindow->Received();
+	ASSERT_GE(received.size(), 3u);
+	int32 index = -99;
+	EXPECT_EQ(received[0].FindInt32("index", &index), B_OK);
+	EXPECT_EQ(index, 0);
+	EXPECT_EQ(received[2].FindInt32("index", &index), B_OK);
+	EXPECT_EQ(index, -1) << "a deselection reports no row";
+	EXPECT_EQ(fWindow->Count(kInvocation), 0u);
+}
+
+TEST_F(ListViewWindowTest, EmptyingRowByRowReportsTheLostSelectionOnce)
+{
+	Locked(fWindow, [&] { fList->Select(0); });
+	Locked(fWindow, [&] {
+		while (fList->RemoveItem(static_cast<int32>(0)) != nullptr) {
+		}
+	});
+	Idle();
+	EXPECT_EQ(fWindow->Count(kSelection), 2u);
+	EXPECT_LT(Selected(), 0);
+}
+
+TEST_F(ListViewWindowTest, ClickSelectsTheRowUnderThePointer)
+{
+	HeadlessScreen::Click(RowOnScreen(2));
+	ASSERT_TRUE(fWindow->WaitForCount(kSelection, 1));
+	Idle();
+	EXPECT_EQ(Selected(), 2);
+	bool focus = false;
+	Locked(fWindow, [&] { focus = fList->IsFocus(); });
+	EXPECT_TRUE(focus) << "a click gives the list the focus";
+
+	HeadlessScreen::Click(RowOnScreen(4));
+	ASSERT_TRUE(fWindow->WaitForCount(kSelection, 2));
+	Idle();
+	EXPECT_EQ(Selected(), 4);
+	EXPECT_EQ(fWindow->Count(kSelection), 2u);
+}
+
+TEST_F(ListViewWindowTest, ClickOnTheSelectedRowSendsNoSelection)
+{
+	Locked(fWindow, [&] { fList->Select(1); });
+	Idle();
+	HeadlessScreen::Click(RowOnScreen(1));
+	Idle();
+	EXPECT_EQ(fWindow->Count(kSelection), 1u);
+	EXPECT_EQ(Selected(), 1);
+}
+
+TEST_F(ListViewWindowTest, ArrowAndJumpKeysMoveTheSelection)
+{
+	Locked(fWindow, [&] {
+		fList->MakeFocus(true);
+		fList->Select(0);
+	});
+	Idle();
+	struct Key {
+		const char* bytes;
+		int32 selected;
+		size_t messages;
+	};
+	const char down[] = {B_DOWN_ARROW, 0};
+	const char up[] = {B_UP_ARROW, 0};
+	const char home[] = {B_HOME, 0};
+	const char end[] = {B_END, 0};
+	const char pageDown[] = {B_PAGE_DOWN, 0};
+	const Key keys[] = {
+		{down, 1, 2},
+		{down, 2, 3},
+		{up, 1, 4},
+		{up, 0, 5},
+		{up, 0, 5},	// already at the top: no change, no message
+		{end, kRows - 1, 6},
+		{down, kRows - 1, 6},
+		{home, 0, 7},
+		{pageDown, -2, 8},	// somewhere below, checked below
+	};
+	for (const Key& key : keys) {
+		HeadlessScreen::TypeKey(key.bytes);
+		Idle();
+		EXPECT_EQ(fWindow->Count(kSelection), key.messages) << int(key.bytes[0]);
+		if (key.selected >= 0) {
+			EXPECT_EQ(Selected(), key.selected) << int(key.bytes[0]);
+		}
+	}
+	EXPECT_GT(Selected(), 1) << "page down moves by more than a row";
+}
+
+TEST_F(ListViewWindowTest, KeysWithNothingSelectedStartAtTheFirstRow)
+{
+	Locked(fWindow, [&] { fList->MakeFocus(true); });
+	const char down[] = {B_DOWN_ARROW, 0};
+	HeadlessScreen::TypeKey(down);
+	ASSERT_TRUE(fWindow->WaitForCount(kSelection, 1));
+	EXPECT_EQ(Selected(), 0);
+}
+
+TEST_F(ListViewWindowTest, SelectionBelowTheVisibleRowsIsScrolledIntoView)
+{
+	EXPECT_EQ(BarValue(), 0);
+	const char end[] = {B_END, 0};
+	Locked(fWindow, [&] { fList->MakeFocus(true); });
+	HeadlessScreen::TypeKey(end);
+	ASSERT_TRUE(fWindow->WaitForCount(kSelection, 1));
+	Idle();
+	BRect bounds;
+	BRect row;
+	Locked(fWindow, [&] {
+		bounds = fList->Bounds();
+		row = fList->ItemFrame(kRows - 1);
+	});
+	EXPECT_GT(BarValue(), 0);
+	EXPECT_EQ(bounds.top, BarValue()) << "the bar scrolls the list";
+	EXPECT_TRUE(bounds.Contains(row)) << "the last row is in view";
+
+	Locked(fWindow, [&] {
+		fList->Select(0);
+		fList->ScrollToSelection();
+		bounds = fList->Bounds();
+	});
+	EXPECT_EQ(BarValue(), 0);
+	EXPECT_EQ(bounds.top, 0);
+}
+
+TEST_F(ListViewWindowTest, BarRangeFollowsTheItems)
+{
+	float min = -1;
+	float max = -1;
+	float rowHeight = 0;
+	float visible = 0;
+	float proportion = 0;
+	Locked(fWindow, [&] {
+		BScrollBar* bar = fScroll->ScrollBar(B_VERTICAL);
+		bar->GetRange(&min, &max);
+		proportion = bar->Proportion();
+		rowHeight = fList->ItemAt(0)->Height();
+		visible = fList->Bounds().Height() + 1;
+	});
+	EXPECT_EQ(min, 0);
+	EXPECT_FLOAT_EQ(max, kRows * rowHeight - visible);
+	EXPECT_FLOAT_EQ(proportion, visible / (kRows * rowHeight));
+
+	Locked(fWindow, [&] {
+		fList->RemoveItems(2, kRows - 2);
+		fScroll->ScrollBar(B_VERTICAL)->GetRange(&min, &max);
+	});
+	EXPECT_EQ(max, 0) << "two rows fit: nothing to scroll";
+}
+
+TEST_F(ListViewWindowTest, WheelOverTheListScrollsIt)
+{
+	BPoint overList = RowOnScreen(1);	// stays over the list as it scrolls
+	HeadlessScreen::Wheel(overList, 1);
+	Idle();
+	float value = BarValue();
+	EXPECT_GT(value, 0);
+	BRect bounds;
+	Locked(fWindow, [&] { bounds = fList->Bounds(); });
+	EXPECT_EQ(bounds.top, value);
+	HeadlessScreen::Wheel(overList, -5);
+	Idle();
+	EXPECT_EQ(BarValue(), 0) << "the wheel stops at the top";
+}
+
+TEST_F(ListViewWindowTest, EnterAndDoubleClickInvoke)
+{
+	Locked(fWindow, [&] {
+		fList->MakeFocus(true);
+		fList->Select(3);
+	});
+	const char enter[] = {B_ENTER, 0};
+	HeadlessScreen::TypeKey(enter);
+	ASSERT_TRUE(fWindow->WaitForCount(kInvocation, 1));
+	HeadlessScreen::Click(RowOnScreen(3));
+	HeadlessScreen::Click(RowOnScreen(3));
+	ASSERT_TRUE(fWindow->WaitForCount(kInvocation, 2));
+	int32 index = -1;
+	EXPECT_EQ(fWindow->Received().back().FindInt32("index", &index), B_OK);
+	EXPECT_EQ(index, 3);
+}
+
+class MultipleListViewTest : public ListViewWindowTest {
+protected:
+	list_view_type ListType() const override { return B_MULTIPLE_SELECTION_LIST; }
+};
+
+TEST_F(MultipleListViewTest, ExtendKeepsRowsAndRangesSelectMany)
+{
+	std::vector<int32> selected;
+	auto collect = [&] {
+		selected.clear();
+		for (int32 i = 0; fList->CurrentSelection(i) >= 0; i++)
+			selected.push_back(fList->CurrentSelection(i));
+	};
+	Locked(fWindow, [&] {
+		fList->Select(1);
+		fList->Select(4, true);
+		collect();
+	});
+	EXPECT_EQ(selected, (std::vector<int32>{1, 4}));
+	Locked(fWindow, [&] {
+		fList->Select(2, 3, true);
+		collect();
+	});
+	EXPECT_EQ(selected, (std::vector<int32>{1, 2, 3, 4}));
+	Locked(fWindow, [&] {
+		fList->Select(6, 5, false);
+		collect();
+	});
+	EXPECT_EQ(selected, (std::vector<int32>{5, 6}));
+	Locked(fWindow, [&] {
+		fList->SetListType(B_SINGLE_SELECTION_LIST);
+		collect();
+	});
+	EXPECT_EQ(selected, (std::vector<int32>{5}));
+	Idle();
+	EXPECT_EQ(fWindow->Count(kSelection), 5u);
+}
+
+TEST_F(ListViewWindowTest, RangeInASingleListSelectsOneRow)
+{
+	int32 second = 0;
+	Locked(fWindow, [&] {
+		fList->Select(2, 5, true);
+		second = fList->CurrentSelection(1);
+	});
+	EXPECT_EQ(Selected(), 2);
+	EXPECT_LT(second, 0);
+}
+
+}	// namespace
