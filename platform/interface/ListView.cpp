@@ -15,7 +15,8 @@ BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 
 	BView(frame, name, resizingMode, flags),
 	fListType(type),
 	fSelectionMessage(nullptr),
-	fAnchor(-1)
+	fAnchor(-1),
+	fDataHeight(0)
 {
 	SetViewColor(ui_color(B_DOCUMENT_BACKGROUND_COLOR));
 	SetLowColor(ui_color(B_DOCUMENT_BACKGROUND_COLOR));
@@ -33,8 +34,11 @@ void BListView::AttachedToWindow()
 	BView::AttachedToWindow();
 	if (!Messenger().IsValid())
 		SetTarget(Window());
-	for (BListItem* item : fItems)
+	fDataHeight = 0;
+	for (BListItem* item : fItems) {
 		UpdateItem(item);
+		fDataHeight += item->Height();
+	}
 	UpdateScrollBar();
 }
 
@@ -80,6 +84,7 @@ bool BListView::AddItem(BListItem* item, int32 index)
 	item->Deselect();
 	UpdateItem(item);
 	fItems.insert(fItems.begin() + index, item);
+	fDataHeight += item->Height();
 	if (fAnchor >= index)
 		fAnchor++;
 	ItemsChanged(false);
@@ -99,6 +104,7 @@ bool BListView::AddList(const BList* items)
 		item->Deselect();
 		UpdateItem(item);
 		fItems.push_back(item);
+		fDataHeight += item->Height();
 	}
 	ItemsChanged(false);
 	return true;
@@ -128,6 +134,7 @@ bool BListView::RemoveItems(int32 index, int32 count)
 	for (int32 i = index; i < index + count; i++) {
 		selectionLost = selectionLost || fItems[i]->IsSelected();
 		fItems[i]->Deselect();
+		fDataHeight -= fItems[i]->Height();
 	}
 	fItems.erase(fItems.begin() + index, fItems.begin() + index + count);
 	if (fAnchor >= index + count)
@@ -233,10 +240,7 @@ void BListView::InvalidateItem(int32 index)
 
 float BListView::DataHeight() const
 {
-	float height = 0;
-	for (BListItem* item : fItems)
-		height += item->Height();
-	return height;
+	return fDataHeight;
 }
 
 // Selection.

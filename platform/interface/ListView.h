@@ -111,4 +111,8 @@ private:
 	list_view_type fListType;
 	BMessage* fSelectionMessage;
 	int32 fAnchor;	// the row that keyboard moves and shift-clicks start from
+	// The rows' heights added up as they come and go, so that adding many
+	// rows does not sum them all again each time. Heights are taken when a
+	// row is added and when the list is attached to a window.
+	float fDataHeight;
 };
