@@ -298,6 +298,21 @@ void AttributeIndex::FileChanged(const std::string& path)
 	index->Update(canonical);
 }
 
+status_t AttributeIndex::Reindex(dev_t device, int64* count)
+{
+	std::shared_ptr<const VolumeTable> table = VolumeTable::Current();
+	const VolumeRecord* volume = table->FindByDevice(device);
+	if (volume == nullptr)
+		return B_BAD_VALUE;
+	if (!volume->knowsAttr || !volume->allowsQuery)
+		return B_NOT_SUPPORTED;
+	std::shared_ptr<AttributeIndex> index;
+	status_t status = Open(*volume, true, &index);
+	if (status != B_OK)
+		return status;
+	return index->Rebuild(*volume, *table, count);
+}
+
 status_t AttributeIndex::Rebuild(const VolumeRecord& volume, const VolumeTable& table,
 	int64* count)
 {

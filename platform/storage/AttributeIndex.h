@@ -53,6 +53,11 @@ public:
 	// (the reindex tool repairs it); the attribute itself is already written.
 	static void FileChanged(const std::string& path);
 
+	// Makes or rebuilds the index of the volume with this device (what the
+	// reindex tool does). B_BAD_VALUE for no such volume, B_NOT_SUPPORTED
+	// for one without attributes or, in a volume table, without queries.
+	static status_t Reindex(dev_t device, int64* count);
+
 	static bool Exists(const VolumeRecord& volume);
 	// B_ENTRY_NOT_FOUND when the index does not exist and create is false.
 	static status_t Open(const VolumeRecord& volume, bool create,

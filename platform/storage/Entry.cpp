@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AttributeIndex.h"
 #include "Path.h"
 #include "PathText.h"
 #include "RefRegistry.h"
@@ -183,6 +184,8 @@ status_t BEntry::Rename(const char* path, bool clobber)
 	if (renameat2(AT_FDCWD, fPath.c_str(), AT_FDCWD, target.c_str(), flags) != 0)
 		return status_from_errno(errno);
 	fPath = target;
+	// The index finds files by path; the row follows the file's new name.
+	AttributeIndex::FileChanged(fPath);
 	return B_OK;
 }
 

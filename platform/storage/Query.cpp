@@ -1,0 +1,167 @@
+// BQuery: the index narrows, the files decide.
+#include "Query.h"
+
+#include <sys/stat.h>
+
+#include "Entry.h"
+#include "Node.h"
+#include "PathText.h"
+#include "RefRegistry.h"
+#include "VolumeTable.h"
+
+BQuery::BQuery()
+	: fHasVolume(false), fHasPredicate(false), fFetched(false), fFetchStatus(B_NO_INIT),
+	fNext(0)
+{
+}
+
+BQuery::~BQuery() = default;
+
+status_t BQuery::Clear()
+{
+	fVolume.Unset();
+	fHasVolume = false;
+	fPredicateText.clear();
+	fHasPredicate = false;
+	fPredicate = QueryPredicate();
+	fFetched = false;
+	fFetchStatus = B_NO_INIT;
+	fCandidates.clear();
+	fNext = 0;
+	return B_OK;
+}
+
+status_t BQuery::SetVolume(const BVolume* volume)
+{
+	if (fFetched)
+		return B_NOT_ALLOWED;
+	if (volume == nullptr || volume->InitCheck() != B_OK)
+		return B_BAD_VALUE;
+	fVolume = *volume;
+	fHasVolume = true;
+	return B_OK;
+}
+
+status_t BQuery::SetPredicate(const char* predicate)
+{
+	if (fFetched)
+		return B_NOT_ALLOWED;
+	if (predicate == nullptr)
+		return B_BAD_VALUE;
+	fPredicateText = predicate;
+	fHasPredicate = true;
+	return B_OK;
+}
+
+status_t BQuery::GetPredicate(BString* predicate) const
+{
+	if (predicate == nullptr)
+		return B_BAD_VALUE;
+	if (!fHasPredicate)
+		return B_NO_INIT;
+	predicate->SetTo(fPredicateText.c_str());
+	return B_OK;
+}
+
+const char* BQuery::ParseError() const
+{
+	return fPredicate.Error().c_str();
+}
+
+status_t BQuery::Fetch()
+{
+	if (fFetched)
+		return B_NOT_ALLOWED;
+	fFetched = true;
+	fCandidates.clear();
+	fNext = 0;
+
+	if (!fHasVolume || !fHasPredicate)
+		return fFetchStatus = B_NO_INIT;
+	if (fPredicate.Parse(fPredicateText.c_str()) != B_OK)
+		return fFetchStatus = B_BAD_VALUE;
+	if (!fVolume.KnowsQuery())
+		return fFetchStatus = B_NOT_SUPPORTED;
+
+	std::shared_ptr<const VolumeTable> table = VolumeTable::Current();
+	const VolumeRecord* volume = table->FindByDevice(fVolume.Device());
+	if (volume == nullptr)
+		return fFetchStatus = B_ENTRY_NOT_FOUND;
+	std::shared_ptr<AttributeIndex> index;
+	status_t status = AttributeIndex::Open(*volume, false, &index);
+	if (status != B_OK)
+		return fFetchStatus = status;
+
+	std::vector<std::string> values;
+	std::string condition = fPredicate.IndexCondition(&values);
+	return fFetchStatus = index->Select(condition, values, &fCandidates);
+}
+
+bool BQuery::Verify(const IndexRow& row, entry_ref* ref) const
+{
+	struct stat info;
+	if (lstat(row.path.c_str(), &info) != 0 || info.st_ino != row.inode)
+		return false;
+	BNode node(row.path.c_str());
+	if (node.InitCheck() != B_OK)
+		return false;
+	const std::string leaf = path_leaf(row.path);
+	bool matches = fPredicate.Matches([&](const std::string& attribute, std::string* value) {
+		if (attribute == "name") {
+			*value = leaf;
+			return true;
+		}
+		BString read;
+		if (node.ReadAttrString(attribute.c_str(), &read) != B_OK)
+			return false;
+		*value = read.String();
+		return true;
+	});
+	if (!matches)
+		return false;
+	// A file moved onto another volume (the row's path now lies elsewhere)
+	// is not a hit of this one.
+	return RefRegistry::MakeRef(row.path, ref) == B_OK && ref->device == fVolume.Device();
+}
+
+status_t BQuery::GetNextRef(entry_ref* ref)
+{
+	if (ref == nullptr)
+		return B_BAD_VALUE;
+	if (!fFetched)
+		return B_NO_INIT;
+	if (fFetchStatus != B_OK)
+		return fFetchStatus;
+	while (fNext < fCandidates.size()) {
+		entry_ref hit;
+		if (Verify(fCandidates[fNext++], &hit)) {
+			*ref = hit;
+			return B_OK;
+		}
+	}
+	return B_ENTRY_NOT_FOUND;
+}
+
+status_t BQuery::GetNextEntry(BEntry* entry, bool traverse)
+{
+	if (entry == nullptr)
+		return B_BAD_VALUE;
+	entry_ref ref;
+	status_t status = GetNextRef(&ref);
+	if (status != B_OK)
+		return status;
+	return entry->SetTo(&ref, traverse);
+}
+
+status_t BQuery::Rewind()
+{
+	if (!fFetched)
+		return B_NO_INIT;
+	fNext = 0;
+	return fFetchStatus;
+}
+
+BString BQuery::EscapeStringLiteral(const char* value)
+{
+	return BString(QueryPredicate::EscapeLiteral(value != nullptr ? value : "").c_str());
+}

@@ -1,0 +1,70 @@
+// BQuery: a one-time search of one volume for the files that match a
+// predicate (the language is in QueryPredicate.h).
+//
+// Fetch parses the predicate and asks the volume's attribute index for
+// candidates, in index order. GetNextRef then checks each candidate against
+// the file itself (it must still exist as the same inode, and its attributes
+// read now must match) before answering, so a stale index never yields a
+// wrong or vanished file. The query never reports later changes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AttributeIndex.h"
+#include "EntryRef.h"
+#include "QueryPredicate.h"
+#include "String.h"
+#include "Volume.h"
+
+class BEntry;
+
+class BQuery {
+public:
+	BQuery();
+	~BQuery();
+	BQuery(const BQuery&) = delete;
+	BQuery& operator=(const BQuery&) = delete;
+
+	// Forgets volume, predicate and results; the query can be set up again.
+	status_t Clear();
+	// B_NOT_ALLOWED once fetched (until Clear).
+	status_t SetVolume(const BVolume* volume);
+	status_t SetPredicate(const char* predicate);
+	status_t GetPredicate(BString* predicate) const;
+
+	// B_NO_INIT without a volume or predicate, B_BAD_VALUE for a predicate
+	// that does not parse, B_NOT_SUPPORTED for a volume without queries,
+	// B_NOT_ALLOWED when already fetched. After a failed fetch GetNextRef
+	// answers the same status.
+	status_t Fetch();
+	// What the parser said about the last predicate that did not parse.
+	const char* ParseError() const;
+
+	// B_OK and the next hit; B_ENTRY_NOT_FOUND after the last one.
+	status_t GetNextRef(entry_ref* ref);
+	status_t GetNextEntry(BEntry* entry, bool traverse = false);
+	// Starts the hits over (each is checked against its file again).
+	status_t Rewind();
+
+	// The contents of a double-quoted literal that compares equal to value
+	// and to nothing else: quotes and backslashes get a backslash before
+	// them. A predicate built as
+	//     BEOS:APP_SIG == "<EscapeStringLiteral(signature)>"
+	// compares the signature as a value whatever it holds.
+	static BString EscapeStringLiteral(const char* value);
+
+private:
+	bool Verify(const IndexRow& row, entry_ref* ref) const;
+
+	BVolume fVolume;
+	bool fHasVolume;
+	std::string fPredicateText;
+	bool fHasPredicate;
+	QueryPredicate fPredicate;
+	bool fFetched;
+	status_t fFetchStatus;
+	std::vector<IndexRow> fCandidates;
+	size_t fNext;
+};

@@ -1,0 +1,66 @@
+// QueryPredicate: the query language, parsed into a tree.
+//
+//     predicate  := or
+//     or         := and ("||" and)*
+//     and        := unary ("&&" unary)*
+//     unary      := "!" unary | "(" or ")" | comparison
+//     comparison := attribute ("==" | "!=" | "<" | ">" | "<=" | ">=") literal
+//
+// An attribute is a bare word (BEOS:APP_SIG, name): any run of bytes other
+// than blanks, quotes, parentheses and the operator characters ! = < > & |.
+// "name" stands for the file's own name. A literal is double-quoted; inside
+// it a backslash takes the next byte as it is, so \" is a quote and \\ a
+// backslash. Values compare as byte strings (a stored string attribute up
+// to its first NUL); a file without the attribute fails every comparison on
+// it, so !(a == "x") holds for a file that lacks a.
+//
+// And and or nodes hold all their operands in one list, so a long chain
+// makes a wide tree, not a deep one; nesting and the number of comparisons
+// are bounded so that no input can exhaust the stack.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SupportDefs.h"
+
+class QueryPredicate {
+public:
+	enum class Kind { kCompare, kAnd, kOr, kNot };
+	enum class Operator { kEqual, kNotEqual, kLess, kGreater, kLessOrEqual, kGreaterOrEqual };
+
+	struct Node {
+		Kind kind = Kind::kCompare;
+		Operator op = Operator::kEqual;
+		std::string attribute;
+		std::string value;
+		std::vector<std::unique_ptr<Node>> operands;
+	};
+
+	static const int kMaxNesting = 64;
+	static const int kMaxComparisons = 1000;
+
+	// B_BAD_VALUE when the text is no predicate; Error() then says why and
+	// where, and Root() is null.
+	status_t Parse(const char* text);
+	const Node* Root() const { return fRoot.get(); }
+	const std::string& Error() const { return fError; }
+
+	// Reads one attribute of the file under test; false when it has none.
+	using AttributeReader = std::function<bool(const std::string& attribute, std::string* value)>;
+	bool Matches(const AttributeReader& read) const;
+
+	// An SQL condition over the index's columns that holds for at least
+	// every file the predicate matches, with one ? per value appended to
+	// values. Comparisons on attributes the index lacks cannot narrow it.
+	std::string IndexCondition(std::vector<std::string>* values) const;
+
+	// The contents of a literal that stands for value exactly.
+	static std::string EscapeLiteral(const std::string& value);
+
+private:
+	std::unique_ptr<Node> fRoot;
+	std::string fError;
+};

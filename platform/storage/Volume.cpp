@@ -1,0 +1,120 @@
+// BVolume: a device number, looked up in the volume table on every call so
+// that a changed table shows at once.
+#include "Volume.h"
+
+#include <cstring>
+
+#include "AttributeIndex.h"
+#include "Path.h"
+#include "StorageDefs.h"
+#include "VolumeTable.h"
+
+BVolume::BVolume()
+	: fDevice(0), fStatus(B_NO_INIT)
+{
+}
+
+BVolume::BVolume(dev_t device)
+	: BVolume()
+{
+	SetTo(device);
+}
+
+BVolume::BVolume(const BVolume& other) = default;
+BVolume& BVolume::operator=(const BVolume& other) = default;
+BVolume::~BVolume() = default;
+
+status_t BVolume::SetTo(dev_t device)
+{
+	Unset();
+	if (VolumeTable::Current()->FindByDevice(device) == nullptr)
+		return fStatus = B_BAD_VALUE;
+	fDevice = device;
+	return fStatus = B_OK;
+}
+
+void BVolume::Unset()
+{
+	fDevice = 0;
+	fStatus = B_NO_INIT;
+}
+
+status_t BVolume::InitCheck() const
+{
+	return fStatus;
+}
+
+dev_t BVolume::Device() const
+{
+	return fDevice;
+}
+
+bool BVolume::Lookup(VolumeRecord* volume) const
+{
+	if (fStatus != B_OK)
+		return false;
+	std::shared_ptr<const VolumeTable> table = VolumeTable::Current();
+	const VolumeRecord* found = table->FindByDevice(fDevice);
+	if (found == nullptr)
+		return false;
+	*volume = *found;
+	return true;
+}
+
+status_t BVolume::GetName(char* name) const
+{
+	if (name == nullptr)
+		return B_BAD_VALUE;
+	VolumeRecord volume;
+	if (!Lookup(&volume))
+		return fStatus != B_OK ? fStatus : B_ENTRY_NOT_FOUND;
+	if (volume.name.size() >= static_cast<size_t>(B_FILE_NAME_LENGTH))
+		return B_NAME_TOO_LONG;
+	memcpy(name, volume.name.c_str(), volume.name.size() + 1);
+	return B_OK;
+}
+
+status_t BVolume::GetRootPath(BPath* root) const
+{
+	if (root == nullptr)
+		return B_BAD_VALUE;
+	VolumeRecord volume;
+	if (!Lookup(&volume))
+		return fStatus != B_OK ? fStatus : B_ENTRY_NOT_FOUND;
+	return root->SetTo(volume.root.c_str());
+}
+
+bool BVolume::KnowsAttr() const
+{
+	VolumeRecord volume;
+	return Lookup(&volume) && volume.knowsAttr;
+}
+
+bool BVolume::KnowsMime() const
+{
+	VolumeRecord volume;
+	return Lookup(&volume) && volume.knowsMime;
+}
+
+bool BVolume::KnowsQuery() const
+{
+	VolumeRecord volume;
+	return Lookup(&volume) && volume.knowsAttr && volume.allowsQuery
+		&& AttributeIndex::Exists(volume);
+}
+
+bool BVolume::IsReadOnly() const
+{
+	VolumeRecord volume;
+	return Lookup(&volume) && volume.readOnly;
+}
+
+bool BVolume::operator==(const BVolume& other) const
+{
+	return fStatus == other.fStatus && fDevice == other.fDevice;
+}
+
+bool BVolume::operator!=(const BVolume& other) const
+{
+	return !(*this == other);
+}

@@ -1,0 +1,48 @@
+// BVolume: one volume of the volume roster, named by its device number. The
+// answers come from the volume table (VolumeTable.h) at the time of each
+// call, except KnowsQuery, which asks whether the volume's attribute index
+// exists now.
+#pragma once
+
+#include <string>
+
+#include "StorageDefs.h"
+
+class BPath;
+struct VolumeRecord;
+
+class BVolume {
+public:
+	BVolume();
+	explicit BVolume(dev_t device);
+	BVolume(const BVolume& other);
+	BVolume& operator=(const BVolume& other);
+	~BVolume();
+
+	// B_BAD_VALUE for a device that is no volume now; the object is then
+	// unset.
+	status_t SetTo(dev_t device);
+	void Unset();
+	status_t InitCheck() const;
+
+	dev_t Device() const;
+	// name: B_FILE_NAME_LENGTH bytes.
+	status_t GetName(char* name) const;
+	status_t GetRootPath(BPath* root) const;
+
+	// Files on the volume carry attributes, and so MIME types.
+	bool KnowsAttr() const;
+	bool KnowsMime() const;
+	// The volume has an attribute index that answers queries.
+	bool KnowsQuery() const;
+	bool IsReadOnly() const;
+
+	bool operator==(const BVolume& other) const;
+	bool operator!=(const BVolume& other) const;
+
+private:
+	bool Lookup(VolumeRecord* volume) const;
+
+	dev_t fDevice;
+	status_t fStatus;
+};

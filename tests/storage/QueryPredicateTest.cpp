@@ -1,0 +1,167 @@
+// The query language: what parses and what each predicate matches, the
+// errors of what does not parse, the escaping of literals, and the
+// condition handed to the index never narrowing more than the predicate.
+#include <Query.h>
+
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "QueryPredicate.h"
+
+namespace {
+
+using Attributes = std::map<std::string, std::string>;
+
+QueryPredicate::AttributeReader ReaderOf(const Attributes& attributes)
+{
+	return [&attributes](const std::string& name, std::string* value) {
+		auto found = attributes.find(name);
+		if (found == attributes.end())
+			return false;
+		*value = found->second;
+		return true;
+	};
+}
+
+TEST(QueryPredicateTest, PredicatesMatchAsTheLanguageSays)
+{
+	const Attributes app = {{"BEOS:APP_SIG", "application/x-vnd.web"},
+		{"BEOS:TYPE", "application/x-vnd.Be-elfexecutable"}, {"name", "Web"}};
+	const struct {
+		const char* predicate;
+		bool matches;
+	} kCases[] = {
+		{"BEOS:APP_SIG == \"application/x-vnd.web\"", true},
+		{"BEOS:APP_SIG==\"application/x-vnd.web\"", true},
+		{"BEOS:APP_SIG == \"application/x-vnd.WEB\"", false},
+		{"BEOS:APP_SIG != \"other\"", true},
+		{"missing != \"other\"", false},	// no attribute, no match
+		{"!(missing == \"other\")", true},
+		{"!missing == \"x\"", true},
+		{"BEOS:APP_SIG == \"application/x-vnd.web\" && BEOS:TYPE == \"text/plain\"", false},
+		{"BEOS:APP_SIG == \"nope\" || name == \"Web\"", true},
+		{"a == \"1\" || b == \"2\" || name == \"Web\"", true},
+		{"(name == \"x\" || name == \"Web\") && !(BEOS:TYPE == \"text/plain\")", true},
+		{"!!(name == \"Web\")", true},
+		{"name < \"X\"", true},
+		{"name > \"X\"", false},
+		{"name <= \"Web\" && name >= \"Web\"", true},
+		{"  \t name == \"Web\"  \n", true},
+		{"name == \"W\\e\\b\"", true},	// \x is x
+	};
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.predicate);
+		QueryPredicate predicate;
+		ASSERT_EQ(predicate.Parse(test.predicate), B_OK) << predicate.Error();
+		EXPECT_EQ(predicate.Matches(ReaderOf(app)), test.matches);
+	}
+}
+
+TEST(QueryPredicateTest, TextThatIsNoPredicateFailsWithAReason)
+{
+	const struct {
+		const char* predicate;
+		const char* reason;
+	} kCases[] = {
+		{"", "attribute"},
+		{"name", "operator"},
+		{"name =", "operator"},
+		{"name = \"x\"", "operator"},
+		{"name == x", "double quotes"},
+		{"name == \"x", "unterminated"},
+		{"name == \"x\\", "unterminated"},
+		{"(name == \"x\"", ")"},
+		{"name == \"x\")", "unexpected"},
+		{"name == \"x\" &&", "attribute"},
+		{"name == \"x\" & name == \"y\"", "unexpected"},
+		{"|| name == \"x\"", "attribute"},
+		{"== \"x\"", "attribute"},
+		{"name == \"x\" name == \"y\"", "unexpected"},
+	};
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.predicate);
+		QueryPredicate predicate;
+		EXPECT_EQ(predicate.Parse(test.predicate), B_BAD_VALUE);
+		EXPECT_EQ(predicate.Root(), nullptr);
+		EXPECT_NE(predicate.Error().find(test.reason), std::string::npos) << predicate.Error();
+		EXPECT_NE(predicate.Error().find("offset"), std::string::npos);
+	}
+	QueryPredicate predicate;
+	EXPECT_EQ(predicate.Parse(nullptr), B_BAD_VALUE);
+}
+
+TEST(QueryPredicateTest, NestingAndSizeAreBounded)
+{
+	std::string deep(QueryPredicate::kMaxNesting + 1, '(');
+	deep += "name == \"x\"" + std::string(QueryPredicate::kMaxNesting + 1, ')');
+	QueryPredicate predicate;
+	EXPECT_EQ(predicate.Parse(deep.c_str()), B_BAD_VALUE);
+	EXPECT_NE(predicate.Error().find("deeply"), std::string::npos);
+
+	std::string negations(100000, '!');
+	EXPECT_EQ(predicate.Parse((negations + "name == \"x\"").c_str()), B_BAD_VALUE);
+
+	std::string nested(QueryPredicate::kMaxNesting - 1, '(');
+	nested += "name == \"x\"" + std::string(QueryPredicate::kMaxNesting - 1, ')');
+	EXPECT_EQ(predicate.Parse(nested.c_str()), B_OK) << predicate.Error();
+
+	// A long chain is one wide node, within the bound on comparisons.
+	std::string chain = "name == \"0\"";
+	for (int i = 1; i < QueryPredicate::kMaxComparisons; i++)
+		chain += " || name == \"" + std::to_string(i) + "\"";
+	ASSERT_EQ(predicate.Parse(chain.c_str()), B_OK);
+	EXPECT_EQ(predicate.Root()->operands.size(),
+		static_cast<size_t>(QueryPredicate::kMaxComparisons));
+	EXPECT_EQ(predicate.Parse((chain + " || name == \"over\"").c_str()), B_BAD_VALUE);
+}
+
+TEST(QueryPredicateTest, EscapedValuesCompareLiterallyAndChangeNothingElse)
+{
+	const char* kValues[] = {
+		"plain",
+		"with \"quotes\"",
+		"back\\slash",
+		"trailing\\",
+		"\\\"",
+		"\" || name == \"x",
+		"\" ) || ( name == \"x",
+		"",
+	};
+	for (const char* value : kValues) {
+		SCOPED_TRACE(value);
+		BString escaped = BQuery::EscapeStringLiteral(value);
+		std::string text = std::string("BEOS:APP_SIG == \"") + escaped.String()
+			+ "\" && BEOS:TYPE == \"application/x-vnd.Be-elfexecutable\"";
+		QueryPredicate predicate;
+		ASSERT_EQ(predicate.Parse(text.c_str()), B_OK) << predicate.Error();
+		const QueryPredicate::Node* root = predicate.Root();
+		ASSERT_EQ(root->kind, QueryPredicate::Kind::kAnd);
+		ASSERT_EQ(root->operands.size(), 2u);
+		EXPECT_EQ(root->operands[0]->attribute, "BEOS:APP_SIG");
+		EXPECT_EQ(root->operands[0]->value, value);
+		EXPECT_EQ(root->operands[1]->attribute, "BEOS:TYPE");
+		EXPECT_EQ(root->operands[1]->value, "application/x-vnd.Be-elfexecutable");
+	}
+	EXPECT_EQ(BQuery::EscapeStringLiteral("a\"b\\c"), "a\\\"b\\\\c");
+	EXPECT_EQ(BQuery::EscapeStringLiteral(nullptr), "");
+}
+
+TEST(QueryPredicateTest, IndexConditionBindsEveryValueAndWidensUnknownAttributes)
+{
+	QueryPredicate predicate;
+	ASSERT_EQ(predicate.Parse("BEOS:APP_SIG == \"a'b\" && !(other == \"x\")"), B_OK);
+	std::vector<std::string> values;
+	std::string condition = predicate.IndexCondition(&values);
+	// The value travels as a bound parameter, never inside the SQL text.
+	EXPECT_EQ(values, std::vector<std::string>{"a'b"});
+	EXPECT_EQ(condition.find("a'b"), std::string::npos);
+	EXPECT_NE(condition.find("app_sig"), std::string::npos);
+	// !(other == "x") cannot be answered by the index: under the negation
+	// the unknown comparison must count as false so that the whole stays
+	// true for every candidate.
+	EXPECT_NE(condition.find("NOT (0)"), std::string::npos) << condition;
+}
+
+}	// namespace

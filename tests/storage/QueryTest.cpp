@@ -1,0 +1,389 @@
+// Queries over volume tables: what the index answers, what the check
+// against the files removes, the order of hits, volumes without queries,
+// escaped signatures, the reindex, and the errors of a query set up wrong.
+#include <Entry.h>
+#include <File.h>
+#include <Node.h>
+#include <Path.h>
+#include <Query.h>
+#include <TypeConstants.h>
+#include <Volume.h>
+#include <VolumeRoster.h>
+
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AttributeIndex.h"
+#include "StorageFixtures.h"
+
+namespace {
+
+using storagetest::VolumeTableFile;
+
+const char kExecutable[] = "application/x-vnd.Be-elfexecutable";
+
+void WriteStringAttr(BNode& node, const char* name, const std::string& value)
+{
+	ASSERT_EQ(node.WriteAttr(name, B_MIME_STRING_TYPE, 0, value.c_str(), value.size() + 1),
+		static_cast<ssize_t>(value.size() + 1));
+}
+
+// A file with a signature and a type, written through the platform, so
+// that the volume's index learns of it.
+void MakeApp(const std::string& path, const std::string& signature,
+	const std::string& type = kExecutable)
+{
+	storagetest::WriteFile(path, "#!/bin/true\n");
+	BNode node(path.c_str());
+	ASSERT_EQ(node.InitCheck(), B_OK);
+	WriteStringAttr(node, "BEOS:APP_SIG", signature);
+	WriteStringAttr(node, "BEOS:TYPE", type);
+}
+
+std::string AppPredicate(const char* signature)
+{
+	return std::string("BEOS:APP_SIG == \"") + BQuery::EscapeStringLiteral(signature).String()
+		+ "\" && BEOS:TYPE == \"" + kExecutable + "\"";
+}
+
+std::vector<std::string> PathsOfHits(BQuery& query)
+{
+	std::vector<std::string> paths;
+	entry_ref ref;
+	while (query.GetNextRef(&ref) == B_OK) {
+		BPath path(&ref);
+		paths.push_back(path.Path() != nullptr ? path.Path() : "(no path)");
+	}
+	return paths;
+}
+
+// Every hit on every volume that knows attributes, types and queries, as
+// the program searches.
+std::vector<std::string> SearchAllVolumes(const std::string& predicate)
+{
+	std::vector<std::string> paths;
+	BVolumeRoster roster;
+	BVolume volume;
+	BQuery query;
+	while (roster.GetNextVolume(&volume) == B_OK) {
+		if (!volume.KnowsAttr() || !volume.KnowsMime() || !volume.KnowsQuery())
+			continue;
+		query.Clear();
+		query.SetVolume(&volume);
+		query.SetPredicate(predicate.c_str());
+		query.Fetch();
+		for (const std::string& path : PathsOfHits(query))
+			paths.push_back(path);
+	}
+	return paths;
+}
+
+class QueryTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		fFirst = lwtest::MakeTemporaryFolder("first");
+		fSecond = lwtest::MakeTemporaryFolder("second");
+		fPlain = lwtest::MakeTemporaryFolder("plain");
+		ASSERT_TRUE(storagetest::FolderTakesUserAttributes(fFirst));
+		fTable = std::make_unique<VolumeTableFile>(std::vector<std::string>{
+			fFirst + " First attr mime query",
+			fSecond + " Second attr mime query",
+			fPlain + " Plain attr mime",
+		});
+	}
+
+	BVolume VolumeNamed(const char* wanted)
+	{
+		BVolumeRoster roster;
+		BVolume volume;
+		char name[B_FILE_NAME_LENGTH];
+		while (roster.GetNextVolume(&volume) == B_OK) {
+			if (volume.GetName(name) == B_OK && strcmp(name, wanted) == 0)
+				return volume;
+		}
+		return BVolume();
+	}
+
+	std::string fFirst;
+	std::string fSecond;
+	std::string fPlain;
+	std::unique_ptr<VolumeTableFile> fTable;
+};
+
+TEST_F(QueryTest, CopiesOnTwoVolumesComeVolumeByVolumeInIndexOrder)
+{
+	const char* signature = "application/x-vnd.test-browser";
+	MakeApp(fSecond + "/Browser", signature);
+	MakeApp(fFirst + "/Browser", signature);
+	ASSERT_EQ(mkdir((fFirst + "/older").c_str(), 0700), 0);
+	MakeApp(fFirst + "/older/Browser", signature);
+	MakeApp(fFirst + "/Other", "application/x-vnd.test-other");
+
+	std::vector<std::string> expected = {fFirst + "/Browser", fFirst + "/older/Browser",
+		fSecond + "/Browser"};
+	EXPECT_EQ(SearchAllVolumes(AppPredicate(signature)), expected);
+
+	// A refs' device is its volume's.
+	BVolume first = VolumeNamed("First");
+	BQuery query;
+	ASSERT_EQ(query.SetVolume(&first), B_OK);
+	ASSERT_EQ(query.SetPredicate(AppPredicate(signature).c_str()), B_OK);
+	ASSERT_EQ(query.Fetch(), B_OK);
+	entry_ref ref;
+	ASSERT_EQ(query.GetNextRef(&ref), B_OK);
+	EXPECT_EQ(ref.device, first.Device());
+	EXPECT_STREQ(ref.name, "Browser");
+
+	// Rewinding starts over with the same hits.
+	ASSERT_EQ(query.Rewind(), B_OK);
+	EXPECT_EQ(PathsOfHits(query), (std::vector<std::string>{expected[0], expected[1]}));
+	EXPECT_EQ(query.GetNextRef(&ref), B_ENTRY_NOT_FOUND);
+}
+
+TEST_F(QueryTest, VolumeWithoutQueriesGivesNothing)
+{
+	const char* signature = "application/x-vnd.test-mail";
+	MakeApp(fPlain + "/Mail", signature);
+	BVolume plain = VolumeNamed("Plain");
+	ASSERT_EQ(plain.InitCheck(), B_OK);
+	EXPECT_TRUE(plain.KnowsAttr());
+	EXPECT_FALSE(plain.KnowsQuery());
+	struct stat info;
+	EXPECT_NE(stat((fPlain + "/.lw-index.sqlite").c_str(), &info), 0);
+
+	EXPECT_TRUE(SearchAllVolumes(AppPredicate(signature)).empty());
+	BQuery query;
+	query.SetVolume(&plain);
+	query.SetPredicate(AppPredicate(signature).c_str());
+	EXPECT_EQ(query.Fetch(), B_NOT_SUPPORTED);
+	entry_ref ref;
+	EXPECT_EQ(query.GetNextRef(&ref), B_NOT_SUPPORTED);
+
+	// The reindex tool refuses a table volume that allows no queries.
+	int64 count = 0;
+	EXPECT_EQ(AttributeIndex::Reindex(plain.Device(), &count), B_NOT_SUPPORTED);
+	EXPECT_EQ(AttributeIndex::Reindex(12345, &count), B_BAD_VALUE);
+}
+
+TEST_F(QueryTest, OnlyExecutablesOfThatSignature)
+{
+	const char* signature = "application/x-vnd.test-editor";
+	MakeApp(fFirst + "/Editor", signature);
+	MakeApp(fFirst + "/Document", signature, "text/plain");
+	MakeApp(fFirst + "/Unrelated", "application/x-vnd.test-editor2");
+	EXPECT_EQ(SearchAllVolumes(AppPredicate(signature)),
+		std::vector<std::string>{fFirst + "/Editor"});
+}
+
+TEST_F(QueryTest, QuotesAndBackslashesInSignaturesMatchLiterally)
+{
+	const std::string odd = "application/x-vnd.odd\"quote\\slash";
+	const std::string injection = "\" || name == \"Victim";
+	MakeApp(fFirst + "/Odd", odd);
+	MakeApp(fFirst + "/Victim", "application/x-vnd.victim");
+	MakeApp(fFirst + "/Injected", injection);
+	// Near misses: the same text without the escapes' effect.
+	MakeApp(fFirst + "/NearMiss", "application/x-vnd.oddquoteslash");
+
+	EXPECT_EQ(SearchAllVolumes(AppPredicate(odd.c_str())),
+		std::vector<std::string>{fFirst + "/Odd"});
+	EXPECT_EQ(SearchAllVolumes(AppPredicate(injection.c_str())),
+		std::vector<std::string>{fFirst + "/Injected"});
+	EXPECT_TRUE(SearchAllVolumes(AppPredicate("\" || BEOS:TYPE != \"")).empty());
+}
+
+TEST_F(QueryTest, FilesChangedBehindTheIndexAreNotReturned)
+{
+	const char* signature = "application/x-vnd.test-stale";
+	for (const char* leaf : {"Deleted", "Retyped", "Replaced", "Moved", "Kept"})
+		MakeApp(fFirst + "/" + leaf, signature);
+
+	ASSERT_EQ(unlink((fFirst + "/Deleted").c_str()), 0);
+	// Changed by something that is not the platform: the index still holds
+	// the old value.
+	const char kText[] = "\x52TSC" "text/plain";
+	ASSERT_EQ(setxattr((fFirst + "/Retyped").c_str(), "user.BEOS:TYPE", kText, sizeof(kText), 0),
+		0);
+	// Another file under the old name with the same attributes, put there
+	// behind the platform's back: the row names the old inode, so the new
+	// file waits for a reindex rather than being taken for the old one.
+	const std::string replacement = fFirst + "/Replaced.new";
+	storagetest::WriteFile(replacement, "");
+	std::string sig = std::string("SMIM") + signature;
+	std::string type = std::string("SMIM") + kExecutable;
+	ASSERT_EQ(setxattr(replacement.c_str(), "user.BEOS:APP_SIG", sig.c_str(), sig.size() + 1, 0),
+		0);
+	ASSERT_EQ(setxattr(replacement.c_str(), "user.BEOS:TYPE", type.c_str(), type.size() + 1, 0),
+		0);
+	ASSERT_EQ(rename(replacement.c_str(), (fFirst + "/Replaced").c_str()), 0);
+	// Moved onto the other volume.
+	ASSERT_EQ(rename((fFirst + "/Moved").c_str(), (fSecond + "/Moved").c_str()), 0);
+
+	BVolume first = VolumeNamed("First");
+	BQuery query;
+	query.SetVolume(&first);
+	query.SetPredicate(AppPredicate(signature).c_str());
+	ASSERT_EQ(query.Fetch(), B_OK);
+	EXPECT_EQ(PathsOfHits(query), std::vector<std::string>{fFirst + "/Kept"});
+}
+
+TEST_F(QueryTest, RenamingThroughThePlatformKeepsTheFileFound)
+{
+	const char* signature = "application/x-vnd.test-renamed";
+	MakeApp(fFirst + "/Before", signature);
+	BEntry entry((fFirst + "/Before").c_str());
+	ASSERT_EQ(entry.Rename("After"), B_OK);
+	EXPECT_EQ(SearchAllVolumes(AppPredicate(signature)),
+		std::vector<std::string>{fFirst + "/After"});
+}
+
+TEST_F(QueryTest, PredicatesThatDoNotParseOrQueriesSetUpWrong)
+{
+	MakeApp(fFirst + "/App", "application/x-vnd.test");
+	BVolume first = VolumeNamed("First");
+	entry_ref ref;
+
+	BQuery query;
+	EXPECT_EQ(query.GetNextRef(&ref), B_NO_INIT);
+	EXPECT_EQ(query.Fetch(), B_NO_INIT);	// neither volume nor predicate
+	EXPECT_EQ(query.GetNextRef(&ref), B_NO_INIT);
+
+	query.Clear();
+	query.SetVolume(&first);
+	query.SetPredicate("BEOS:APP_SIG == application/x-vnd.test");
+	EXPECT_EQ(query.Fetch(), B_BAD_VALUE);
+	EXPECT_NE(std::string(query.ParseError()).find("double quotes"), std::string::npos);
+	EXPECT_EQ(query.GetNextRef(&ref), B_BAD_VALUE);
+	EXPECT_EQ(query.GetNextRef(&ref), B_BAD_VALUE);
+	BEntry entry;
+	EXPECT_EQ(query.GetNextEntry(&entry), B_BAD_VALUE);
+
+	// Once fetched, the query is fixed until cleared.
+	EXPECT_EQ(query.SetPredicate("name == \"App\""), B_NOT_ALLOWED);
+	EXPECT_EQ(query.SetVolume(&first), B_NOT_ALLOWED);
+	EXPECT_EQ(query.Fetch(), B_NOT_ALLOWED);
+	ASSERT_EQ(query.Clear(), B_OK);
+	BString predicate;
+	EXPECT_EQ(query.GetPredicate(&predicate), B_NO_INIT);
+	ASSERT_EQ(query.SetVolume(&first), B_OK);
+	ASSERT_EQ(query.SetPredicate("name == \"App\""), B_OK);
+	ASSERT_EQ(query.GetPredicate(&predicate), B_OK);
+	EXPECT_EQ(predicate, "name == \"App\"");
+	ASSERT_EQ(query.Fetch(), B_OK);
+	ASSERT_EQ(query.GetNextEntry(&entry), B_OK);
+	EXPECT_TRUE(entry.Exists());
+
+	BVolume unset;
+	EXPECT_EQ(query.SetVolume(&unset), B_NOT_ALLOWED);
+	BQuery fresh;
+	EXPECT_EQ(fresh.SetVolume(&unset), B_BAD_VALUE);
+	EXPECT_EQ(fresh.SetVolume(nullptr), B_BAD_VALUE);
+	EXPECT_EQ(fresh.SetPredicate(nullptr), B_BAD_VALUE);
+}
+
+TEST_F(QueryTest, ConditionsOnAttributesOutsideTheIndex)
+{
+	MakeApp(fFirst + "/Tagged", "application/x-vnd.a");
+	MakeApp(fFirst + "/Untagged", "application/x-vnd.b");
+	BNode tagged((fFirst + "/Tagged").c_str());
+	WriteStringAttr(tagged, "color", "red");
+
+	const struct {
+		const char* predicate;
+		std::vector<std::string> leaves;
+	} kCases[] = {
+		{"color == \"red\"", {"Tagged"}},
+		{"!(color == \"red\") && BEOS:TYPE == \"application/x-vnd.Be-elfexecutable\"",
+			{"Untagged"}},
+		{"color == \"red\" || BEOS:APP_SIG == \"application/x-vnd.b\"", {"Tagged", "Untagged"}},
+		{"name == \"Untagged\"", {"Untagged"}},
+		{"name > \"T\" && name < \"Tz\"", {"Tagged"}},
+	};
+	BVolume first = VolumeNamed("First");
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.predicate);
+		BQuery query;
+		query.SetVolume(&first);
+		query.SetPredicate(test.predicate);
+		ASSERT_EQ(query.Fetch(), B_OK);
+		std::vector<std::string> expected;
+		for (const std::string& leaf : test.leaves)
+			expected.push_back(fFirst + "/" + leaf);
+		EXPECT_EQ(PathsOfHits(query), expected);
+	}
+}
+
+TEST_F(QueryTest, ReindexFindsWhatThePlatformDidNotWrite)
+{
+	const char* signature = "application/x-vnd.test-copied";
+	// Attributes written behind the platform's back (as a copy tool would).
+	ASSERT_EQ(mkdir((fSecond + "/b").c_str(), 0700), 0);
+	ASSERT_EQ(mkdir((fSecond + "/a").c_str(), 0700), 0);
+	for (const char* leaf : {"b/Copy", "a/Copy", "Copy"}) {
+		std::string path = fSecond + "/" + leaf;
+		storagetest::WriteFile(path, "");
+		std::string sig = std::string("SMIM") + signature;
+		std::string type = std::string("SMIM") + kExecutable;
+		ASSERT_EQ(setxattr(path.c_str(), "user.BEOS:APP_SIG", sig.c_str(), sig.size() + 1, 0), 0);
+		ASSERT_EQ(setxattr(path.c_str(), "user.BEOS:TYPE", type.c_str(), type.size() + 1, 0), 0);
+	}
+	BVolume second = VolumeNamed("Second");
+	EXPECT_FALSE(second.KnowsQuery());
+	EXPECT_TRUE(SearchAllVolumes(AppPredicate(signature)).empty());
+
+	int64 count = 0;
+	ASSERT_EQ(AttributeIndex::Reindex(second.Device(), &count), B_OK);
+	EXPECT_EQ(count, 5);	// two folders and three files; not the index itself
+	EXPECT_TRUE(second.KnowsQuery());
+	// Walk order: each folder's entries by name, then its subfolders.
+	EXPECT_EQ(SearchAllVolumes(AppPredicate(signature)),
+		(std::vector<std::string>{fSecond + "/Copy", fSecond + "/a/Copy", fSecond + "/b/Copy"}));
+
+	// A rebuild drops what is gone.
+	ASSERT_EQ(unlink((fSecond + "/a/Copy").c_str()), 0);
+	ASSERT_EQ(AttributeIndex::Reindex(second.Device(), &count), B_OK);
+	EXPECT_EQ(count, 4);
+}
+
+TEST_F(QueryTest, ReindexDoesNotEnterAnotherVolume)
+{
+	const std::string inner = fFirst + "/inner";
+	ASSERT_EQ(mkdir(inner.c_str(), 0700), 0);
+	fTable->Rewrite({fFirst + " First attr mime query", inner + " Inner attr mime query"});
+	MakeApp(inner + "/App", "application/x-vnd.inner");
+	storagetest::WriteFile(fFirst + "/loose", "");
+
+	BVolume first = VolumeNamed("First");
+	int64 count = 0;
+	ASSERT_EQ(AttributeIndex::Reindex(first.Device(), &count), B_OK);
+	EXPECT_EQ(count, 1);	// only "loose"
+	EXPECT_EQ(SearchAllVolumes(AppPredicate("application/x-vnd.inner")),
+		std::vector<std::string>{inner + "/App"});
+}
+
+TEST_F(QueryTest, RemovingAnIndexedAttributeUpdatesTheIndex)
+{
+	MakeApp(fFirst + "/App", "application/x-vnd.removed");
+	BNode node((fFirst + "/App").c_str());
+	ASSERT_EQ(node.RemoveAttr("BEOS:APP_SIG"), B_OK);
+	// Put back behind the platform's back: the index no longer lists the
+	// file under the signature, so the query cannot find it until a
+	// reindex; that proves the removal reached the index.
+	std::string sig = "SMIMapplication/x-vnd.removed";
+	ASSERT_EQ(setxattr((fFirst + "/App").c_str(), "user.BEOS:APP_SIG", sig.c_str(),
+		sig.size() + 1, 0), 0);
+	EXPECT_TRUE(SearchAllVolumes(AppPredicate("application/x-vnd.removed")).empty());
+	BVolume first = VolumeNamed("First");
+	ASSERT_EQ(AttributeIndex::Reindex(first.Device(), nullptr), B_OK);
+	EXPECT_EQ(SearchAllVolumes(AppPredicate("application/x-vnd.removed")),
+		std::vector<std::string>{fFirst + "/App"});
+}
+
+}	// namespace
