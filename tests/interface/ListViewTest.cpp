@@ -366,6 +366,23 @@ TEST_F(ListViewWindowTest, BarRangeFollowsTheItems)
 	EXPECT_EQ(max, 0) << "two rows fit: nothing to scroll";
 }
 
+TEST_F(ListViewWindowTest, BarRangeFollowsTheListsHeight)
+{
+	float before = -1;
+	float after = -1;
+	float listGrowth = 0;
+	Locked(fWindow, [&] {
+		BScrollBar* bar = fScroll->ScrollBar(B_VERTICAL);
+		bar->GetRange(nullptr, &before);
+		float height = fList->Bounds().Height();
+		fWindow->ResizeBy(0, 60);
+		listGrowth = fList->Bounds().Height() - height;
+		bar->GetRange(nullptr, &after);
+	});
+	EXPECT_EQ(listGrowth, 60) << "the list follows the window";
+	EXPECT_EQ(after, before - 60) << "a taller list has less to scroll";
+}
+
 TEST_F(ListViewWindowTest, WheelOverTheListScrollsIt)
 {
 	BPoint overList = RowOnScreen(1);	// stays over the list as it scrolls
