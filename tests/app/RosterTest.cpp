@@ -1,0 +1,386 @@
+// The roster: naming and guarding its files, delivery from other processes
+// over an application's socket, what the listener refuses, and exclusive
+// and multiple launch with real processes.
+#include <AppDefs.h>
+#include <Application.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RosterSocket.h"
+#include "TestEnvironment.h"
+#include "helpers/ChildProcess.h"
+#include "helpers/WaitFor.h"
+
+namespace {
+
+using lwtest::ChildProcess;
+using lwtest::HasLine;
+using lwtest::WaitFor;
+
+const char* kSignature = "application/x-vnd.lw-test-roster";
+const char* kExclusiveSignature = "application/x-vnd.lw-roster-exclusive";
+const char* kMultipleSignature = "application/x-vnd.lw-roster-multiple";
+
+std::string Helper(const char* mode)
+{
+	return lwtest::BuildDirectory() + "/tests/app/helpers/lw_roster_" + mode + "_app";
+}
+
+// Keeps every message that reaches MessageReceived.
+class CollectingApp : public BApplication {
+public:
+	CollectingApp() : BApplication(kSignature) {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		fMessages.push_back(*message);
+		fRemote.push_back(message->IsSourceRemote());
+	}
+
+	std::vector<BMessage> Messages()
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		return fMessages;
+	}
+
+	bool AllRemote()
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		return std::find(fRemote.begin(), fRemote.end(), false) == fRemote.end();
+	}
+
+	bool Received(uint32 code)
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		for (const BMessage& message : fMessages) {
+			if (message.what == code)
+				return true;
+		}
+		return false;
+	}
+
+private:
+	std::mutex fMutex;
+	std::vector<BMessage> fMessages;
+	std::vector<bool> fRemote;
+};
+
+// Runs an application's loop in another thread for the length of a scope.
+class RunningApp {
+public:
+	explicit RunningApp(BApplication* app) : fApp(app), fThread([app] { app->Run(); }) {}
+	~RunningApp()
+	{
+		fApp->Quit();
+		fThread.join();
+	}
+
+private:
+	BApplication* fApp;
+	std::thread fThread;
+};
+
+// A raw connection to an application's socket, to write arbitrary bytes.
+int ConnectRaw(const char* signature)
+{
+	int fd = -1;
+	EXPECT_EQ(RosterSocket::Connect(signature, &fd), B_OK);
+	return fd;
+}
+
+void WriteAll(int fd, const void* data, size_t size)
+{
+	ASSERT_EQ(send(fd, data, size, MSG_NOSIGNAL), (ssize_t)size);
+}
+
+std::vector<char> Flat(const BMessage& message)
+{
+	std::vector<char> flat(message.FlattenedSize());
+	EXPECT_EQ(message.Flatten(flat.data(), flat.size()), B_OK);
+	return flat;
+}
+
+// Points XDG_RUNTIME_DIR somewhere else for one scope.
+class RuntimeDirectory {
+public:
+	explicit RuntimeDirectory(const std::string& path) : fSaved(getenv("XDG_RUNTIME_DIR"))
+	{
+		setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+	}
+	~RuntimeDirectory() { setenv("XDG_RUNTIME_DIR", fSaved.c_str(), 1); }
+
+private:
+	std::string fSaved;
+};
+
+TEST(RosterTest, FileNamesStaySafeInsideTheFolder)
+{
+	const char* kSignatures[] = {
+		"application/x-vnd.plain",
+		"application/../../etc/passwd",
+		"..",
+		"/",
+		"application/x vnd\ttab\nnewline",
+		"application/\xc3\xa9t\xc3\xa9",
+	};
+	BString folder;
+	ASSERT_EQ(RosterSocket::Directory(&folder), B_OK);
+	for (const char* signature : kSignatures) {
+		BString stem = RosterSocket::FileStem(signature);
+		EXPECT_EQ(stem.FindFirst('/'), -1) << signature;
+		EXPECT_NE(stem, ".") << signature;
+		EXPECT_NE(stem, "..") << signature;
+		BString lockPath;
+		BString socketPath;
+		ASSERT_EQ(RosterSocket::PathsFor(signature, &lockPath, &socketPath), B_OK) << signature;
+		EXPECT_EQ(std::filesystem::path(socketPath.String()).parent_path().string(),
+			folder.String()) << signature;
+		EXPECT_NE(lockPath, socketPath);
+	}
+	// Letter case does not make another application; other characters do.
+	EXPECT_EQ(RosterSocket::FileStem("Application/X-Vnd.A"), RosterSocket::FileStem("application/x-vnd.a"));
+	EXPECT_NE(RosterSocket::FileStem("application/a/b"), RosterSocket::FileStem("application/a_b"));
+	// A very long signature still gives a socket path that fits.
+	std::string longSignature = "application/" + std::string(300, 'x');
+	BString lockPath;
+	BString socketPath;
+	EXPECT_EQ(RosterSocket::PathsFor(longSignature.c_str(), &lockPath, &socketPath), B_OK);
+	EXPECT_NE(RosterSocket::FileStem(longSignature.c_str()),
+		RosterSocket::FileStem((longSignature + "y").c_str()));
+	EXPECT_EQ(RosterSocket::PathsFor("", &lockPath, &socketPath), B_BAD_VALUE);
+}
+
+TEST(RosterTest, FolderIsCreatedPrivateAndRefusedWhenNot)
+{
+	std::string base = lwtest::MakeTemporaryFolder("runtime");
+	RuntimeDirectory runtime(base);
+	BString folder;
+	ASSERT_EQ(RosterSocket::Directory(&folder), B_OK);
+	EXPECT_EQ(folder, (base + "/linkwright").c_str());
+	struct stat info;
+	ASSERT_EQ(stat(folder.String(), &info), 0);
+	EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+	ASSERT_EQ(chmod(folder.String(), 0755), 0);
+	EXPECT_EQ(RosterSocket::Directory(&folder), B_PERMISSION_DENIED);
+	// Nobody can be reached, nor listen, through a folder others may enter.
+	EXPECT_EQ(RosterSocket::Send(kSignature, BMessage('none')), B_PERMISSION_DENIED);
+
+	std::string other = lwtest::MakeTemporaryFolder("elsewhere");
+	ASSERT_EQ(chmod(other.c_str(), 0700), 0);
+	std::filesystem::remove_all(folder.String());
+	std::filesystem::create_directory_symlink(other, folder.String());
+	EXPECT_EQ(RosterSocket::Directory(&folder), B_NOT_A_DIRECTORY);
+}
+
+TEST(RosterTest, MessagesFromTheSocketArriveMarkedRemote)
+{
+	auto* app = new CollectingApp;
+	BString lockPath;
+	BString socketPath;
+	ASSERT_EQ(RosterSocket::PathsFor(kSignature, &lockPath, &socketPath), B_OK);
+	{
+		RunningApp running(app);
+		status_t status = B_ERROR;
+		BMessenger messenger(kSignature, -1, &status);
+		EXPECT_EQ(status, B_OK);
+		EXPECT_TRUE(messenger.IsValid());
+		EXPECT_FALSE(messenger.IsTargetLocal());
+
+		BMessage message('rmte');
+		message.AddString("name", "value");
+		message.AddInt32("count", 42);
+		EXPECT_EQ(messenger.SendMessage(&message), B_OK);
+		app->PostMessage('locl');
+		ASSERT_TRUE(WaitFor([&] { return app->Messages().size() == 2; }));
+		std::vector<BMessage> messages = app->Messages();
+		// The local post may overtake the one on the socket.
+		const BMessage& remote = messages[0].what == 'rmte' ? messages[0] : messages[1];
+		const char* name = nullptr;
+		int32 count = 0;
+		EXPECT_EQ(remote.FindString("name", &name), B_OK);
+		EXPECT_STREQ(name, "value");
+		EXPECT_EQ(remote.FindInt32("count", &count), B_OK);
+		EXPECT_EQ(count, 42);
+		EXPECT_FALSE(app->AllRemote());
+	}
+	delete app;
+	EXPECT_FALSE(std::filesystem::exists(socketPath.String()));
+	EXPECT_FALSE(BMessenger(kSignature).IsValid());
+	EXPECT_EQ(BMessenger(kSignature).SendMessage('gone'), B_BAD_PORT_ID);
+}
+
+TEST(RosterTest, BytesThatAreNoMessageAreDroppedAndTheApplicationGoesOn)
+{
+	CollectingApp app;
+	RunningApp running(&app);
+
+	const char kGarbage[] = "this is not a flattened message, not even close";
+	int fd = ConnectRaw(kSignature);
+	WriteAll(fd, kGarbage, sizeof(kGarbage));
+	close(fd);
+
+	// A good message, then garbage on the same connection: the first counts.
+	fd = ConnectRaw(kSignature);
+	std::vector<char> good = Flat(BMessage('good'));
+	WriteAll(fd, good.data(), good.size());
+	WriteAll(fd, kGarbage, sizeof(kGarbage));
+	// Anything more on a connection that went bad is not read.
+	std::vector<char> after = Flat(BMessage('aftr'));
+	send(fd, after.data(), after.size(), MSG_NOSIGNAL);
+	close(fd);
+
+	// Half a message, then the end of the stream.
+	fd = ConnectRaw(kSignature);
+	std::vector<char> half = Flat(BMessage('half'));
+	WriteAll(fd, half.data(), half.size() / 2);
+	close(fd);
+
+	// Connections are served in order: once this one is in, all are done.
+	ASSERT_EQ(RosterSocket::Send(kSignature, BMessage('last')), B_OK);
+	ASSERT_TRUE(WaitFor([&] { return app.Received('last'); }));
+	std::vector<uint32> codes;
+	for (const BMessage& message : app.Messages())
+		codes.push_back(message.what);
+	EXPECT_EQ(codes, (std::vector<uint32>{'good', 'last'}));
+	EXPECT_TRUE(app.AllRemote());
+}
+
+TEST(RosterTest, SocketLeftByACrashedInstanceIsReplaced)
+{
+	BString lockPath;
+	BString socketPath;
+	ASSERT_EQ(RosterSocket::PathsFor(kSignature, &lockPath, &socketPath), B_OK);
+	// A bound socket whose owner is gone: the file stays, nobody listens.
+	int stale = socket(AF_UNIX, SOCK_STREAM, 0);
+	sockaddr_un address{};
+	address.sun_family = AF_UNIX;
+	strncpy(address.sun_path, socketPath.String(), sizeof(address.sun_path) - 1);
+	ASSERT_EQ(bind(stale, (const sockaddr*)&address, sizeof(address)), 0);
+	close(stale);
+	ASSERT_TRUE(std::filesystem::exists(socketPath.String()));
+	EXPECT_EQ(RosterSocket::Send(kSignature, BMessage('none')), B_BAD_PORT_ID);
+
+	CollectingApp app;
+	RunningApp running(&app);
+	ASSERT_EQ(RosterSocket::Send(kSignature, BMessage('new ')), B_OK);
+	EXPECT_TRUE(WaitFor([&] { return app.Received('new '); }));
+}
+
+TEST(RosterTest, ConnectionsFromAnotherUserAreDropped)
+{
+	if (geteuid() != 0)
+		GTEST_SKIP() << "needs root to run a child as another user";
+	const uid_t kNobody = 65534;
+	CollectingApp app;
+	RunningApp running(&app);
+	BString folder;
+	BString lockPath;
+	BString socketPath;
+	ASSERT_EQ(RosterSocket::Directory(&folder), B_OK);
+	ASSERT_EQ(RosterSocket::PathsFor(kSignature, &lockPath, &socketPath), B_OK);
+	// Let the other user reach the socket at all, so that what stops it is
+	// the listener's check of the peer, not the file system.
+	const std::string kOpened[] = {lwtest::TemporaryHome(), getenv("XDG_RUNTIME_DIR"),
+		folder.String()};
+	for (const std::string& path : kOpened)
+		ASSERT_EQ(chmod(path.c_str(), 0711), 0) << path;
+	ASSERT_EQ(chmod(socketPath.String(), 0777), 0);
+
+	std::vector<char> flat = Flat(BMessage('evil'));
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+			_exit(10);
+		int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+		sockaddr_un address{};
+		address.sun_family = AF_UNIX;
+		strncpy(address.sun_path, socketPath.String(), sizeof(address.sun_path) - 1);
+		if (connect(fd, (const sockaddr*)&address, sizeof(address)) != 0)
+			_exit(11);
+		// The listener may already have hung up; the message is lost either way.
+		send(fd, flat.data(), flat.size(), MSG_NOSIGNAL);
+		close(fd);
+		_exit(0);
+	}
+	int status = -1;
+	bool ended = WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; });
+	for (const std::string& path : kOpened)
+		ASSERT_EQ(chmod(path.c_str(), 0700), 0) << path;
+	ASSERT_TRUE(ended);
+	ASSERT_TRUE(WIFEXITED(status));
+	ASSERT_EQ(WEXITSTATUS(status), 0) << "the child could not connect";
+
+	ASSERT_EQ(RosterSocket::Send(kSignature, BMessage('mine')), B_OK);
+	ASSERT_TRUE(WaitFor([&] { return app.Received('mine'); }));
+	EXPECT_FALSE(app.Received('evil'));
+}
+
+// Two processes of the exclusive helper: the second knocks and leaves.
+TEST(RosterTest, SecondLaunchOfAnExclusiveApplicationHandsOverAndExits)
+{
+	std::string folder = lwtest::MakeTemporaryFolder("exclusive");
+	std::string firstLog = folder + "/first.log";
+	std::string secondLog = folder + "/second.log";
+	ChildProcess first({Helper("exclusive"), firstLog});
+	ASSERT_TRUE(first.Started());
+	ASSERT_TRUE(WaitFor([&] { return HasLine(firstLog, "ready"); }));
+
+	ChildProcess second({Helper("exclusive"), secondLog, "extra", "words"});
+	ASSERT_TRUE(second.WaitForExit());
+	EXPECT_EQ(second.ExitStatus(), 0);
+	EXPECT_FALSE(HasLine(secondLog, "ready"));
+
+	std::string relaunchArgv = "argv 4 " + Helper("exclusive") + " " + secondLog + " extra words";
+	ASSERT_TRUE(WaitFor([&] { return HasLine(firstLog, "activated 1"); }));
+	std::vector<std::string> lines = lwtest::ReadLines(firstLog);
+	auto relaunch = std::find(lines.begin(), lines.end(), "relaunch remote=1");
+	ASSERT_NE(relaunch, lines.end());
+	// The relaunch brings the second launch's arguments, then activation.
+	ASSERT_GE(lines.end() - relaunch, 3);
+	EXPECT_EQ(relaunch[1], relaunchArgv);
+	EXPECT_EQ(relaunch[2], "activated 1");
+
+	ASSERT_EQ(RosterSocket::Send(kExclusiveSignature, BMessage(B_QUIT_REQUESTED)), B_OK);
+	ASSERT_TRUE(first.WaitForExit());
+	EXPECT_EQ(first.ExitStatus(), 0);
+	EXPECT_TRUE(HasLine(firstLog, "quit"));
+	EXPECT_FALSE(BMessenger(kExclusiveSignature).IsValid());
+}
+
+// Two processes of the multiple helper: both run; the first owns the socket.
+TEST(RosterTest, MultipleLaunchRunsBothAndTheFirstOwnsTheSocket)
+{
+	std::string folder = lwtest::MakeTemporaryFolder("multiple");
+	std::string firstLog = folder + "/first.log";
+	std::string secondLog = folder + "/second.log";
+	ChildProcess first({Helper("multiple"), firstLog});
+	ASSERT_TRUE(WaitFor([&] { return HasLine(firstLog, "ready"); }));
+	ChildProcess second({Helper("multiple"), secondLog});
+	ASSERT_TRUE(WaitFor([&] { return HasLine(secondLog, "ready"); }));
+
+	ASSERT_EQ(RosterSocket::Send(kMultipleSignature, BMessage('whoo')), B_OK);
+	ASSERT_TRUE(WaitFor([&] { return HasLine(firstLog, "message whoo remote=1"); }));
+	ASSERT_EQ(RosterSocket::Send(kMultipleSignature, BMessage(B_QUIT_REQUESTED)), B_OK);
+	ASSERT_TRUE(first.WaitForExit());
+	EXPECT_EQ(first.ExitStatus(), 0);
+	EXPECT_FALSE(HasLine(secondLog, "message whoo remote=1"));
+}
+
+}	// namespace

@@ -1,0 +1,45 @@
+// lw: runs one of the commands that register themselves in the command
+// registry ("lw --help" lists them).
+#include <cstdio>
+#include <cstring>
+
+#include "CommandRegistry.h"
+
+namespace {
+
+bool IsHelp(const char* argument)
+{
+	return strcmp(argument, "--help") == 0 || strcmp(argument, "-h") == 0;
+}
+
+void PrintCommands(FILE* out)
+{
+	fprintf(out, "usage: lw COMMAND [ARGUMENT...]\n"
+		"       lw COMMAND --help\n\ncommands:\n");
+	for (const LwCommand& command : CommandRegistry::All())
+		fprintf(out, "  %-12s %s\n", command.name, command.summary);
+}
+
+}	// namespace
+
+int main(int argc, char** argv)
+{
+	if (argc < 2) {
+		PrintCommands(stderr);
+		return kExitUsage;
+	}
+	if (IsHelp(argv[1])) {
+		PrintCommands(stdout);
+		return kExitSuccess;
+	}
+	const LwCommand* command = CommandRegistry::Find(argv[1]);
+	if (command == nullptr) {
+		fprintf(stderr, "lw: unknown command \"%s\" (\"lw --help\" lists the commands)\n", argv[1]);
+		return kExitUsage;
+	}
+	if (argc == 3 && IsHelp(argv[2])) {
+		fputs(command->usage, stdout);
+		return kExitSuccess;
+	}
+	return command->run(argc - 1, argv + 1);
+}
