@@ -5,6 +5,7 @@
 #include "AppDefs.h"
 #include "Message.h"
 #include "ScrollBar.h"
+#include "Window.h"
 
 BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, uint32 flags,
 	bool horizontal, bool vertical, border_style border)
@@ -26,6 +27,11 @@ BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, u
 	float targetBottom = barsBottom - (horizontal ? B_H_SCROLL_BAR_HEIGHT : 0);
 
 	if (target != nullptr) {
+		// A target already in a tree leaves it: it can have only one parent.
+		if (target->Parent() != nullptr)
+			target->RemoveSelf();
+		else if (target->Window() != nullptr)
+			target->Window()->RemoveChild(target);
 		target->MoveTo(inset, inset);
 		AddChild(target);
 	}

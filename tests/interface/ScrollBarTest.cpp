@@ -201,6 +201,18 @@ TEST(ScrollViewLayout, EnclosesTheTargetWhereItStood)
 	delete window;
 }
 
+TEST(ScrollViewLayout, TakesATargetOutOfItsOldParent)
+{
+	BView parent(BRect(0, 0, 300, 300), "parent", B_FOLLOW_NONE, 0);
+	BView* target = new BView(BRect(20, 20, 120, 120), "target", B_FOLLOW_ALL_SIDES, 0);
+	parent.AddChild(target);
+	BScrollView* scroll = new BScrollView("Scroll", target, B_FOLLOW_NONE, 0, false, true);
+	EXPECT_EQ(target->Parent(), scroll);
+	EXPECT_EQ(parent.CountChildren(), 0);
+	parent.AddChild(scroll);
+	EXPECT_EQ(scroll->ConvertToParent(target->Frame()), BRect(20, 20, 120, 120));
+}
+
 TEST(ScrollViewLayout, BordersAndBothBars)
 {
 	const struct {
