@@ -123,8 +123,11 @@ BMessage::Field* BMessage::FindField(const char* name) const
 {
 	if (name == nullptr)
 		return nullptr;
+	// Lengths first: most names differ in length, and it spares a strlen
+	// per field.
+	int32 length = (int32)strlen(name);
 	for (const auto& field : fFields) {
-		if (field->name == name)
+		if (field->name.Length() == length && memcmp(field->name.String(), name, length) == 0)
 			return field.get();
 	}
 	return nullptr;

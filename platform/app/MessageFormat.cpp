@@ -4,10 +4,10 @@
 // reader allocate more than the input holds.
 #include "MessageFormat.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
-#include <unordered_set>
 
 #include "DataIO.h"
 #include "TypeConstants.h"
@@ -257,14 +257,15 @@ status_t Parse(const char* data, size_t size, int depth, uint32* what,
 	if (header.totalSize != size)
 		return B_BAD_DATA;
 	Cursor cursor(data + kHeaderSize, size - kHeaderSize);
-	std::unordered_set<std::string_view> names;
+	// Names are checked for duplicates once all are read: a sorted array
+	// costs one allocation where a set would cost one per field.
+	std::vector<std::string_view> names;
 	FieldView field;
 	for (uint32 i = 0; i < header.fieldCount; i++) {
 		status = ReadField(cursor, depth, &field);
 		if (status != B_OK)
 			return B_BAD_DATA;
-		if (!names.insert(field.name).second)
-			return B_BAD_DATA;
+		names.push_back(field.name);
 		if (onField) {
 			status = onField(field);
 			if (status != B_OK)
@@ -272,6 +273,9 @@ status_t Parse(const char* data, size_t size, int depth, uint32* what,
 		}
 	}
 	if (cursor.Remaining() != 0)
+		return B_BAD_DATA;
+	std::sort(names.begin(), names.end());
+	if (std::adjacent_find(names.begin(), names.end()) != names.end())
 		return B_BAD_DATA;
 	if (what != nullptr)
 		*what = header.what;
