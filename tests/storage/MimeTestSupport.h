@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -93,16 +94,23 @@ inline std::string HelperPath()
 	return lwtest::BuildDirectory() + "/tests/storage/helpers/mime_helper";
 }
 
-// Starts the helper without waiting, its standard output readable from
-// *output when output is not null. Answers the child's pid.
-inline pid_t StartHelper(const std::vector<std::string>& arguments, int* output = nullptr)
+inline std::string LwPath()
 {
-	int pipeEnds[2] = {-1, -1};
-	if (output != nullptr && pipe(pipeEnds) != 0)
+	return lwtest::BuildDirectory() + "/tools/lw/lw";
+}
+
+// Starts a program without waiting. When output or errors is not null, the
+// child's standard output or error is readable from it. Answers the pid.
+inline pid_t StartProgram(const std::string& path, const std::vector<std::string>& arguments,
+	int* output = nullptr, int* errors = nullptr)
+{
+	int outputPipe[2] = {-1, -1};
+	int errorPipe[2] = {-1, -1};
+	if ((output != nullptr && pipe(outputPipe) != 0) || (errors != nullptr && pipe(errorPipe) != 0))
 		return -1;
 	// Everything the child needs is built before fork: other threads of the
 	// test may hold the allocator's lock at that moment.
-	std::string program = HelperPath();
+	std::string program = path;
 	std::vector<std::string> copies = arguments;
 	std::vector<char*> argv{program.data()};
 	for (std::string& argument : copies)
@@ -110,29 +118,91 @@ inline pid_t StartHelper(const std::vector<std::string>& arguments, int* output 
 	argv.push_back(nullptr);
 	pid_t child = fork();
 	if (child == 0) {
-		if (output != nullptr) {
-			dup2(pipeEnds[1], STDOUT_FILENO);
-			close(pipeEnds[0]);
-			close(pipeEnds[1]);
+		if (output != nullptr)
+			dup2(outputPipe[1], STDOUT_FILENO);
+		if (errors != nullptr)
+			dup2(errorPipe[1], STDERR_FILENO);
+		for (int end : {outputPipe[0], outputPipe[1], errorPipe[0], errorPipe[1]}) {
+			if (end >= 0)
+				close(end);
 		}
 		execv(program.c_str(), argv.data());
 		_exit(127);
 	}
 	if (output != nullptr) {
-		close(pipeEnds[1]);
-		*output = pipeEnds[0];
+		close(outputPipe[1]);
+		*output = outputPipe[0];
+	}
+	if (errors != nullptr) {
+		close(errorPipe[1]);
+		*errors = errorPipe[0];
 	}
 	return child;
+}
+
+inline pid_t StartHelper(const std::vector<std::string>& arguments, int* output = nullptr)
+{
+	return StartProgram(HelperPath(), arguments, output);
+}
+
+// Reads a descriptor to its end and closes it.
+inline std::string ReadAll(int descriptor)
+{
+	std::string text;
+	char buffer[4096];
+	ssize_t got;
+	while ((got = read(descriptor, buffer, sizeof(buffer))) > 0)
+		text.append(buffer, got);
+	close(descriptor);
+	return text;
+}
+
+// Reads a descriptor until it closes or the deadline passes, then closes it.
+inline std::string ReadUntilClosed(int descriptor, int seconds = 20)
+{
+	std::string text;
+	char buffer[4096];
+	bigtime_t deadline = system_time() + seconds * 1000000LL;
+	for (;;) {
+		int left = (int)((deadline - system_time()) / 1000);
+		pollfd wait{descriptor, POLLIN, 0};
+		if (left <= 0 || poll(&wait, 1, left) <= 0)
+			break;
+		ssize_t got = read(descriptor, buffer, sizeof(buffer));
+		if (got <= 0)
+			break;
+		text.append(buffer, got);
+	}
+	close(descriptor);
+	return text;
+}
+
+struct ProgramResult {
+	int exitStatus;	// -1 when the program did not exit normally
+	std::string output;
+	std::string errors;
+};
+
+inline ProgramResult RunProgram(const std::string& path, const std::vector<std::string>& arguments)
+{
+	int output = -1;
+	int errors = -1;
+	ProgramResult result{-1, "", ""};
+	pid_t child = StartProgram(path, arguments, &output, &errors);
+	if (child < 0)
+		return result;
+	result.output = ReadAll(output);
+	result.errors = ReadAll(errors);
+	int status = 0;
+	if (waitpid(child, &status, 0) == child && WIFEXITED(status))
+		result.exitStatus = WEXITSTATUS(status);
+	return result;
 }
 
 // Runs the helper to its end: its exit status, -1 when it did not exit.
 inline int RunHelper(const std::vector<std::string>& arguments)
 {
-	pid_t child = StartHelper(arguments);
-	int status = 0;
-	if (child < 0 || waitpid(child, &status, 0) != child)
-		return -1;
-	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return RunProgram(HelperPath(), arguments).exitStatus;
 }
 
 // A direct connection to this test's database file, for checks and for
