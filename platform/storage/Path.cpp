@@ -43,17 +43,19 @@ status_t BPath::InitCheck() const
 	return fStatus;
 }
 
+// path may be this object's own Path(): it is copied before anything is
+// reset.
 status_t BPath::SetTo(const char* path, const char* leaf, bool normalize)
 {
-	Unset();
-	if (path == nullptr || path[0] == '\0')
+	if (path == nullptr || path[0] == '\0' || (leaf != nullptr && leaf[0] == '/')) {
+		Unset();
 		return fStatus = B_BAD_VALUE;
-	if (leaf != nullptr && leaf[0] == '/')
-		return fStatus = B_BAD_VALUE;
+	}
 
 	std::string text = path;
 	if (leaf != nullptr && leaf[0] != '\0')
 		text += std::string("/") + leaf;
+	Unset();
 	fPath = clean_path(text, normalize);
 	return fStatus = B_OK;
 }
