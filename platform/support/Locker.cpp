@@ -4,6 +4,7 @@
 #include "Locker.h"
 
 #include <chrono>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -17,13 +18,30 @@ const bigtime_t kLongestWait = (bigtime_t)365 * 24 * 3600 * 1000000;
 
 }	// namespace
 
+namespace {
+
+// The kernel's id of the calling thread, asked once per thread. A forked
+// child is the same thread under a new id, so the cache is dropped there.
+thread_local thread_id tCurrentThread = 0;
+
+void ForgetThreadAfterFork()
+{
+	tCurrentThread = 0;
+}
+
+}	// namespace
+
 thread_id find_thread(const char* name)
 {
 	// Only the calling thread can be found; names are not kept.
 	if (name != nullptr)
 		return B_NAME_NOT_FOUND;
-	static thread_local thread_id sThread = (thread_id)syscall(SYS_gettid);
-	return sThread;
+	if (tCurrentThread == 0) {
+		static const bool sWatchingForks = pthread_atfork(nullptr, nullptr, ForgetThreadAfterFork) == 0;
+		(void)sWatchingForks;
+		tCurrentThread = (thread_id)syscall(SYS_gettid);
+	}
+	return tCurrentThread;
 }
 
 BLocker::BLocker() : BLocker("some BLocker")

@@ -3,6 +3,7 @@
 #include <Locker.h>
 
 #include <future>
+#include <sys/wait.h>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,29 @@ TEST(LockerTest, ThreadIdsAreKernelIds)
 	EXPECT_NE(other, self);
 	EXPECT_GT(other, 0);
 	EXPECT_EQ(find_thread("no such name"), B_NAME_NOT_FOUND);
+}
+
+TEST(LockerTest, ForkedChildHasItsOwnThreadId)
+{
+	thread_id parent = find_thread(nullptr);
+	int pipeEnds[2];
+	ASSERT_EQ(pipe(pipeEnds), 0);
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		thread_id seen = find_thread(nullptr);
+		bool right = seen == (thread_id)gettid() && seen != parent;
+		ssize_t ignored = write(pipeEnds[1], right ? "y" : "n", 1);
+		(void)ignored;
+		_exit(0);
+	}
+	close(pipeEnds[1]);
+	char answer = 0;
+	EXPECT_EQ(read(pipeEnds[0], &answer, 1), 1);
+	close(pipeEnds[0]);
+	int status = 0;
+	waitpid(child, &status, 0);
+	EXPECT_EQ(answer, 'y');
 }
 
 }	// namespace
