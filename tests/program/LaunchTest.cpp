@@ -1,0 +1,89 @@
+// Exclusive launch, with the real executable: a second launch while the
+// first runs hands over to it and exits, and the first goes on.
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "TestEnvironment.h"
+
+namespace lwtest {
+namespace {
+
+const char* kSignature = "application/x-vnd.Be-Linkwright";
+
+std::string Program()
+{
+	return BuildDirectory() + "/app/Linkwright";
+}
+
+std::string Lw()
+{
+	return BuildDirectory() + "/tools/lw/lw";
+}
+
+pid_t Launch(const std::string& path)
+{
+	pid_t child = fork();
+	if (child == 0) {
+		execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+		_exit(127);
+	}
+	return child;
+}
+
+// The exit status of a child, or -1 when it did not end before the deadline.
+int WaitForExit(pid_t child, std::chrono::seconds limit)
+{
+	auto deadline = std::chrono::steady_clock::now() + limit;
+	while (std::chrono::steady_clock::now() < deadline) {
+		int status = 0;
+		if (waitpid(child, &status, WNOHANG) == child)
+			return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	return -1;
+}
+
+bool Answers()
+{
+	std::string command = Lw() + " send " + kSignature + " help >/dev/null 2>&1";
+	return system(command.c_str()) == 0;
+}
+
+bool WaitUntilAnswering()
+{
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	while (std::chrono::steady_clock::now() < deadline) {
+		if (Answers())
+			return true;
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	}
+	return false;
+}
+
+TEST(LaunchTest, ASecondLaunchExitsAndTheFirstGoesOn)
+{
+	pid_t first = Launch(Program());
+	ASSERT_TRUE(WaitUntilAnswering()) << "the first instance never answered";
+
+	pid_t second = Launch(Program());
+	EXPECT_EQ(WaitForExit(second, std::chrono::seconds(20)), 0);
+	EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first instance ended";
+	EXPECT_TRUE(Answers());
+
+	std::string quit = Lw() + " send " + kSignature + " _QRQ";
+	ASSERT_EQ(system(quit.c_str()), 0);
+	int status = WaitForExit(first, std::chrono::seconds(20));
+	if (status < 0)
+		kill(first, SIGKILL);
+	EXPECT_EQ(status, 0);
+	EXPECT_FALSE(Answers());
+}
+
+}	// namespace
+}	// namespace lwtest

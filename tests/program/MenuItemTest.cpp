@@ -1,0 +1,162 @@
+// The application menu item: the mini icon of the application's file drawn
+// one unit above the content location, transparent pixels leaving the menu's
+// background, the label 20 to the right with its baseline 4 above the bottom
+// of the content area, and the menu left in B_OP_OVER. Checked on the pixels
+// of the real window's open menu.
+#include <Bitmap.h>
+#include <HeadlessScreen.h>
+#include <Menu.h>
+#include <MenuField.h>
+#include <MenuItem.h>
+#include <Node.h>
+#include <Window.h>
+
+#include "ProgramFixture.h"
+#include "URL_MenuItem.h"
+
+namespace lwtest {
+namespace {
+
+const char* kHttp = "application/x-vnd.Be.URL.http";
+
+// Reaches the protected members of the base item that the test measures.
+struct ItemAccess : BMenuItem {
+	using BMenuItem::ContentLocation;
+	using BMenuItem::GetContentSize;
+};
+
+bool IsInk(rgb_color color)
+{
+	return color.red < 110 && color.green < 110 && color.blue < 110;
+}
+
+class MenuItemTest : public ProgramFixture {
+protected:
+	void SetUp() override
+	{
+		ProgramFixture::SetUp();
+		RegisterApplication("application/x-vnd.test-Icon", {kHttp});
+		entry_ref ref = AddExecutable(kQueryVolume, "HIMH", "application/x-vnd.test-Icon");
+		WriteHalfRedIcon(ref);
+	}
+
+	// Left half opaque red, right half transparent.
+	void WriteHalfRedIcon(const entry_ref& ref)
+	{
+		fRed = index_for_color(make_color(255, 0, 0));
+		uint8 icon[256];
+		for (int y = 0; y < 16; y++) {
+			for (int x = 0; x < 16; x++)
+				icon[y * 16 + x] = x < 8 ? fRed : B_TRANSPARENT_MAGIC_CMAP8;
+		}
+		BNode node(&ref);
+		ASSERT_EQ(node.WriteAttr("BEOS:M:STD_ICON", B_MINI_ICON_TYPE, 0, icon, sizeof(icon)),
+			static_cast<ssize_t>(sizeof(icon)));
+	}
+
+	void OpenMenuOnHttp()
+	{
+		StartProgram();
+		SelectRow(2);
+		BPoint center;
+		{
+			Window()->Lock();
+			BRect bounds = MenuField()->Bounds();
+			center = MenuField()->ConvertToScreen(BPoint(bounds.Width() / 2, bounds.Height() / 2));
+			Window()->Unlock();
+		}
+		HeadlessScreen::Click(center);
+		ASSERT_TRUE(WaitForIdle());
+		ASSERT_NE(Menu()->Window(), nullptr) << "the menu did not open";
+		ASSERT_NE(Menu()->Window(), Window());
+	}
+
+	void CloseMenu()
+	{
+		HeadlessScreen::TypeKey("\x1b");
+		WaitForIdle();
+	}
+
+	rgb_color MenuPixel(BPoint inMenu)
+	{
+		BPoint onScreen = Menu()->ConvertToScreen(inMenu);
+		return HeadlessScreen::ScreenPixel(static_cast<int32>(onScreen.x),
+			static_cast<int32>(onScreen.y));
+	}
+
+	uint8 fRed = 0;
+};
+
+TEST_F(MenuItemTest, DrawsTheIconAboveTheContentLocationAndTheLabelBesideIt)
+{
+	OpenMenuOnHttp();
+	BMenuItem* item = Menu()->ItemAt(2);
+	ASSERT_NE(dynamic_cast<URL_MenuItem*>(item), nullptr);
+	ASSERT_STREQ(item->Label(), "HIMH");
+
+	BWindow* menuWindow = Menu()->Window();
+	ASSERT_TRUE(menuWindow->Lock());
+	BPoint content = (item->*(&ItemAccess::ContentLocation))();
+	float width = 0;
+	float height = 0;
+	(item->*(&ItemAccess::GetContentSize))(&width, &height);
+	drawing_mode mode = Menu()->DrawingMode();
+	menuWindow->Unlock();
+
+	rgb_color red = system_colors()->color_list[fRed];
+	// The icon's left-top is (x, y - 1).
+	EXPECT_EQ(MenuPixel(BPoint(content.x + 1, content.y - 1 + 1)), red);
+	EXPECT_EQ(MenuPixel(BPoint(content.x + 7, content.y - 1 + 15)), red);
+	EXPECT_NE(MenuPixel(BPoint(content.x + 1, content.y - 2)), red);
+	// Transparent pixels show the menu's background.
+	rgb_color background = MenuPixel(BPoint(content.x + 12, content.y + 4));
+	EXPECT_NE(background, red);
+	EXPECT_EQ(background.alpha, 255);
+
+	// The label: ink starts 20 to the right of the content location, and its
+	// lowest ink (no descenders in "HIMH") rests on the baseline at
+	// y + height - 4.
+	float baseline = content.y + height - 4;
+	int lowestInk = -1;
+	int leftmostInk = 1 << 20;
+	for (int y = static_cast<int>(content.y); y <= static_cast<int>(baseline + 3); y++) {
+		for (int x = static_cast<int>(content.x + 16); x < static_cast<int>(content.x + 20 + width);
+				x++) {
+			if (!IsInk(MenuPixel(BPoint(x, y))))
+				continue;
+			lowestInk = std::max(lowestInk, y);
+			leftmostInk = std::min(leftmostInk, x);
+		}
+	}
+	EXPECT_GE(lowestInk, static_cast<int>(baseline) - 1);
+	EXPECT_LE(lowestInk, static_cast<int>(baseline));
+	EXPECT_GE(leftmostInk, static_cast<int>(content.x + 20));
+	EXPECT_LE(leftmostInk, static_cast<int>(content.x + 22));
+
+	EXPECT_EQ(mode, B_OP_OVER);
+	CloseMenu();
+}
+
+TEST_F(MenuItemTest, MeasuresLikeAPlainItemWithTheSameLabel)
+{
+	OpenMenuOnHttp();
+	BMenuItem* item = Menu()->ItemAt(2);
+	BMenuItem* plain = new BMenuItem("HIMH", nullptr);
+
+	BWindow* menuWindow = Menu()->Window();
+	ASSERT_TRUE(menuWindow->Lock());
+	float itemWidth, itemHeight, plainWidth, plainHeight;
+	(item->*(&ItemAccess::GetContentSize))(&itemWidth, &itemHeight);
+	Menu()->AddItem(plain);
+	(plain->*(&ItemAccess::GetContentSize))(&plainWidth, &plainHeight);
+	Menu()->RemoveItem(plain);
+	menuWindow->Unlock();
+	delete plain;
+
+	EXPECT_FLOAT_EQ(itemWidth, plainWidth);
+	EXPECT_FLOAT_EQ(itemHeight, plainHeight);
+	CloseMenu();
+}
+
+}	// namespace
+}	// namespace lwtest

@@ -1,0 +1,186 @@
+// The saved window frame: where the window opens for each saved frame, what
+// the settings file holds after the window closes, and that the file is
+// written in place without losing what lies behind the message.
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include <DataIO.h>
+#include <Message.h>
+
+#include "ProgramFixture.h"
+
+namespace lwtest {
+namespace {
+
+std::string FlattenedSettings(BRect frame, uint32 what = 'sett')
+{
+	BMessage settings(what);
+	settings.AddRect("winframe", frame);
+	BMallocIO buffer;
+	EXPECT_EQ(settings.Flatten(&buffer), B_OK);
+	return std::string(static_cast<const char*>(buffer.Buffer()), buffer.BufferLength());
+}
+
+BMessage ReadSettings(const std::string& bytes)
+{
+	BMessage settings;
+	BMemoryIO stream(bytes.data(), bytes.size());
+	EXPECT_EQ(settings.Unflatten(&stream), B_OK);
+	return settings;
+}
+
+struct Placement {
+	const char* name;
+	BRect saved;
+	float expectedLeft;
+	float expectedTop;
+};
+
+// On the default headless screen, whose frame is (0, 0, 1023, 767).
+const Placement kPlacements[] = {
+	{"SavedFrameOnScreen", BRect(100, 100, 500, 400), 100, 100},
+	{"BeyondTheRightEdge", BRect(900, 100, 1300, 364), 623, 100},
+	{"BeyondTheLeftEdge", BRect(-30, 100, 370, 364), 0, 100},
+	{"AboveTheTop", BRect(100, -10, 500, 254), 100, 40},
+	{"BelowTheBottom", BRect(100, 600, 500, 864), 100, 503},
+	{"TallerThanTheScreen", BRect(100, 100, 500, 900), 100, -33},
+	{"BeyondBothSides", BRect(-10, 100, 1100, 364), 0, 100},
+	{"WiderThanTheScreenFromOnScreen", BRect(10, 100, 1210, 364), -177, 100},
+	{"ExactlyOnTheEdges", BRect(0, 0, 1023, 767), 0, 0},
+};
+
+class PlacementTest : public ProgramFixture, public testing::WithParamInterface<Placement> {};
+
+TEST_P(PlacementTest, OpensAtTheSavedFramePushedOnScreen)
+{
+	const Placement& placement = GetParam();
+	WriteSettingsFile(FlattenedSettings(placement.saved));
+	StartProgram();
+
+	BRect frame = WindowFrame();
+	EXPECT_FLOAT_EQ(frame.left, placement.expectedLeft);
+	EXPECT_FLOAT_EQ(frame.top, placement.expectedTop);
+	EXPECT_FLOAT_EQ(frame.Width(), placement.saved.Width());
+	EXPECT_FLOAT_EQ(frame.Height(), placement.saved.Height());
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, PlacementTest, testing::ValuesIn(kPlacements),
+	[](const testing::TestParamInfo<Placement>& info) { return std::string(info.param.name); });
+
+using SettingsTest = ProgramFixture;
+
+TEST_F(SettingsTest, FirstRunCentresAndSavesTheFrameAtQuit)
+{
+	StartProgram();
+	EXPECT_TRUE(std::filesystem::is_regular_file(SettingsPath()));
+	EXPECT_EQ(ReadSettingsFile(), "");
+	BRect frame = WindowFrame();
+	EXPECT_NEAR(frame.left, 336.5, 0.5);
+	EXPECT_NEAR(frame.top, 251.5, 0.5);
+
+	Window()->Lock();
+	Window()->MoveTo(120, 80);
+	Window()->ResizeTo(420, 300);
+	BRect last = Window()->Frame();
+	Window()->Unlock();
+	QuitProgram();
+
+	BMessage saved = ReadSettings(ReadSettingsFile());
+	EXPECT_EQ(saved.what, static_cast<uint32>('sett'));
+	BRect savedFrame;
+	ASSERT_EQ(saved.FindRect("winframe", &savedFrame), B_OK);
+	EXPECT_EQ(savedFrame, last);
+}
+
+TEST_F(SettingsTest, TheNextStartOpensAtTheSavedFrame)
+{
+	StartProgram();
+	Window()->Lock();
+	Window()->MoveTo(200, 150);
+	Window()->Unlock();
+	QuitProgram();
+
+	StartProgram();
+	BRect frame = WindowFrame();
+	EXPECT_FLOAT_EQ(frame.left, 200);
+	EXPECT_FLOAT_EQ(frame.top, 150);
+	EXPECT_FLOAT_EQ(frame.Width(), 350);
+	EXPECT_FLOAT_EQ(frame.Height(), 264);
+}
+
+TEST_F(SettingsTest, BytesBehindTheMessageAreIgnoredAndKept)
+{
+	const std::string tail(300, 'x');
+	WriteSettingsFile(FlattenedSettings(BRect(100, 100, 500, 400)) + tail);
+	StartProgram();
+	EXPECT_FLOAT_EQ(WindowFrame().left, 100);
+	QuitProgram();
+
+	std::string bytes = ReadSettingsFile();
+	ASSERT_GE(bytes.size(), tail.size());
+	EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+	BRect savedFrame;
+	ASSERT_EQ(ReadSettings(bytes).FindRect("winframe", &savedFrame), B_OK);
+	EXPECT_EQ(savedFrame, BRect(100, 100, 500, 400));
+}
+
+TEST_F(SettingsTest, ASettingsFileThatCannotBeOpenedChangesNothingVisible)
+{
+	std::filesystem::create_directories(SettingsPath());
+	StartProgram();
+	EXPECT_NEAR(WindowFrame().left, 336.5, 0.5);
+	EXPECT_EQ(SelectedRow(), 0);
+	QuitProgram();
+	EXPECT_TRUE(std::filesystem::is_directory(SettingsPath()));
+}
+
+TEST_F(SettingsTest, AnyMessageCodeIsReadForItsFrame)
+{
+	WriteSettingsFile(FlattenedSettings(BRect(100, 120, 500, 400), 'othr'));
+	StartProgram();
+	EXPECT_FLOAT_EQ(WindowFrame().top, 120);
+}
+
+struct UnusableFrame {
+	const char* name;
+	std::string bytes;
+};
+
+class UnusableSettingsTest : public ProgramFixture,
+	public testing::WithParamInterface<UnusableFrame> {};
+
+TEST_P(UnusableSettingsTest, CentresTheWindow)
+{
+	WriteSettingsFile(GetParam().bytes);
+	StartProgram();
+	BRect frame = WindowFrame();
+	EXPECT_NEAR(frame.left, 336.5, 0.5);
+	EXPECT_NEAR(frame.top, 251.5, 0.5);
+	EXPECT_FLOAT_EQ(frame.Width(), 350);
+	EXPECT_FLOAT_EQ(frame.Height(), 264);
+}
+
+std::string SettingsWithoutFrame()
+{
+	BMessage settings('sett');
+	settings.AddPoint("winframe", BPoint(1, 2));
+	BMallocIO buffer;
+	settings.Flatten(&buffer);
+	return std::string(static_cast<const char*>(buffer.Buffer()), buffer.BufferLength());
+}
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInfinity = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(Files, UnusableSettingsTest, testing::Values(
+	UnusableFrame{"Garbage", std::string("not a message at all")},
+	UnusableFrame{"FrameOfAnotherType", SettingsWithoutFrame()},
+	UnusableFrame{"NotANumber", FlattenedSettings(BRect(kNaN, 100, 500, 400))},
+	UnusableFrame{"Infinite", FlattenedSettings(BRect(100, 100, kInfinity, 400))},
+	UnusableFrame{"NoWidth", FlattenedSettings(BRect(100, 100, 100, 400))},
+	UnusableFrame{"InvertedHeight", FlattenedSettings(BRect(100, 400, 500, 100))}),
+	[](const testing::TestParamInfo<UnusableFrame>& info) { return std::string(info.param.name); });
+
+}	// namespace
+}	// namespace lwtest

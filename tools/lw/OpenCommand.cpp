@@ -1,0 +1,173 @@
+// lw open: opens a link with the application the user chose for its kind.
+// The scheme names a URL type; the type's preferred application is found as
+// an executable (the type's app hint, then the application's own hint, when
+// either names an existing file that carries the signature; otherwise the
+// first hit of the signature's query on the volumes that answer queries),
+// and started with the link as its one argument, never through a shell.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+
+#include <Entry.h>
+#include <MimeType.h>
+#include <Node.h>
+#include <Path.h>
+#include <Query.h>
+#include <Volume.h>
+#include <VolumeRoster.h>
+
+#include "CommandRegistry.h"
+
+extern char** environ;
+
+namespace {
+
+const char* kUsage =
+	"usage: lw open [--wait] URL\n"
+	"\n"
+	"Opens URL with the preferred application of its scheme's type,\n"
+	"application/x-vnd.Be.URL.<scheme>. The application gets the URL as its\n"
+	"one argument. With --wait, lw waits for it to end and exits with its\n"
+	"status. Exits 1 when no application is chosen for the scheme or it\n"
+	"cannot be found or started, 2 when the arguments are wrong.\n";
+
+const char* kURLTypePrefix = "application/x-vnd.Be.URL.";
+const char* kExecutableType = "application/x-vnd.Be-elfexecutable";
+
+// The scheme: a letter, then letters, digits, '+', '-' or '.', up to ':'.
+bool SchemeOf(const char* url, std::string* scheme)
+{
+	const char* colon = strchr(url, ':');
+	if (colon == nullptr || colon == url || !isalpha((unsigned char)url[0]))
+		return false;
+	for (const char* c = url; c < colon; c++) {
+		if (!isalnum((unsigned char)*c) && *c != '+' && *c != '-' && *c != '.')
+			return false;
+	}
+	scheme->assign(url, colon - url);
+	for (char& c : *scheme)
+		c = (char)tolower((unsigned char)c);
+	return true;
+}
+
+bool CarriesSignature(const entry_ref& ref, const char* signature)
+{
+	BEntry entry(&ref, true);
+	if (!entry.Exists())
+		return false;
+	BNode node(&entry);
+	BString carried;
+	if (node.ReadAttrString("BEOS:APP_SIG", &carried) != B_OK)
+		return false;
+	return carried.ICompare(signature) == 0;
+}
+
+bool PathOf(const entry_ref& ref, std::string* path)
+{
+	BPath resolved(&ref);
+	if (resolved.InitCheck() != B_OK || resolved.Path() == nullptr)
+		return false;
+	*path = resolved.Path();
+	return true;
+}
+
+bool FindByQuery(const char* signature, std::string* path)
+{
+	BString predicate;
+	predicate << "(BEOS:APP_SIG == \"" << BQuery::EscapeStringLiteral(signature) << "\") && "
+		<< "(BEOS:TYPE == \"" << kExecutableType << "\")";
+	BVolumeRoster roster;
+	BVolume volume;
+	while (roster.GetNextVolume(&volume) == B_OK) {
+		if (!volume.KnowsAttr() || !volume.KnowsMime() || !volume.KnowsQuery())
+			continue;
+		BQuery query;
+		query.SetVolume(&volume);
+		query.SetPredicate(predicate.String());
+		if (query.Fetch() != B_OK)
+			continue;
+		entry_ref ref;
+		while (query.GetNextRef(&ref) == B_OK) {
+			if (PathOf(ref, path))
+				return true;
+		}
+	}
+	return false;
+}
+
+bool FindExecutable(const BMimeType& urlType, const char* signature, std::string* path)
+{
+	entry_ref hint;
+	if (urlType.GetAppHint(&hint) == B_OK && CarriesSignature(hint, signature)
+		&& PathOf(hint, path)) {
+		return true;
+	}
+	BMimeType application(signature);
+	if (application.GetAppHint(&hint) == B_OK && CarriesSignature(hint, signature)
+		&& PathOf(hint, path)) {
+		return true;
+	}
+	return FindByQuery(signature, path);
+}
+
+int Launch(const std::string& executable, const char* url, bool wait)
+{
+	char* arguments[] = {const_cast<char*>(executable.c_str()), const_cast<char*>(url), nullptr};
+	pid_t child = 0;
+	int error = posix_spawn(&child, executable.c_str(), nullptr, nullptr, arguments, environ);
+	if (error != 0) {
+		fprintf(stderr, "lw open: cannot start %s: %s\n", executable.c_str(), strerror(error));
+		return kExitFailure;
+	}
+	if (!wait)
+		return kExitSuccess;
+	int status = 0;
+	if (waitpid(child, &status, 0) != child)
+		return kExitFailure;
+	return WIFEXITED(status) ? WEXITSTATUS(status) : kExitFailure;
+}
+
+int RunOpen(int argc, char** argv)
+{
+	bool wait = false;
+	const char* url = nullptr;
+	for (int index = 1; index < argc; index++) {
+		if (strcmp(argv[index], "--wait") == 0)
+			wait = true;
+		else if (url == nullptr)
+			url = argv[index];
+		else {
+			fputs(kUsage, stderr);
+			return kExitUsage;
+		}
+	}
+	std::string scheme;
+	if (url == nullptr || !SchemeOf(url, &scheme)) {
+		fprintf(stderr, "lw open: %s\n%s", url == nullptr ? "no URL given" : "not a URL", kUsage);
+		return kExitUsage;
+	}
+
+	std::string type = kURLTypePrefix + scheme;
+	BMimeType urlType(type.c_str());
+	char signature[B_MIME_TYPE_LENGTH];
+	if (!urlType.IsInstalled() || urlType.GetPreferredApp(signature, B_OPEN) != B_OK) {
+		fprintf(stderr, "lw open: no application is chosen to open %s links (%s)\n",
+			scheme.c_str(), type.c_str());
+		return kExitFailure;
+	}
+	std::string executable;
+	if (!FindExecutable(urlType, signature, &executable)) {
+		fprintf(stderr, "lw open: the application %s chosen for %s links cannot be found\n",
+			signature, scheme.c_str());
+		return kExitFailure;
+	}
+	return Launch(executable, url, wait);
+}
+
+CommandRegistration sRegistration({"open", "open a link with the application chosen for it",
+	kUsage, RunOpen});
+
+}	// namespace
