@@ -3,9 +3,11 @@
 #include "Volume.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 #include "AttributeIndex.h"
 #include "Path.h"
+#include "PathText.h"
 #include "StorageDefs.h"
 #include "VolumeTable.h"
 
@@ -30,6 +32,23 @@ status_t BVolume::SetTo(dev_t device)
 	if (VolumeTable::Current()->FindByDevice(device) == nullptr)
 		return fStatus = B_BAD_VALUE;
 	fDevice = device;
+	return fStatus = B_OK;
+}
+
+status_t BVolume::SetToVolumeOf(const char* path)
+{
+	Unset();
+	if (path == nullptr || path[0] == '\0')
+		return fStatus = B_BAD_VALUE;
+	std::string canonical = canonical_path(path);
+	struct stat info;
+	if (canonical.empty() || stat(canonical.c_str(), &info) != 0)
+		return fStatus = B_ENTRY_NOT_FOUND;
+	std::shared_ptr<const VolumeTable> table = VolumeTable::Current();
+	const VolumeRecord* volume = table->FindForPath(canonical, info.st_dev);
+	if (volume == nullptr)
+		return fStatus = B_BAD_VALUE;
+	fDevice = volume->device;
 	return fStatus = B_OK;
 }
 

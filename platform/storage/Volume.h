@@ -22,6 +22,10 @@ public:
 	// B_BAD_VALUE for a device that is no volume now; the object is then
 	// unset.
 	status_t SetTo(dev_t device);
+	// The volume that holds an existing path (a volume's root included).
+	// B_ENTRY_NOT_FOUND when the path does not exist, B_BAD_VALUE when no
+	// volume holds it.
+	status_t SetToVolumeOf(const char* path);
 	void Unset();
 	status_t InitCheck() const;
 

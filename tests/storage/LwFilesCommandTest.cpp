@@ -1,0 +1,199 @@
+// The lw commands of files and queries, run as a user runs them: attr,
+// query, volumes and reindex over a volume table in the test's home.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "StorageFixtures.h"
+
+extern char** environ;
+
+namespace {
+
+using storagetest::ReadFile;
+using storagetest::VolumeTableFile;
+
+struct Outcome {
+	int exitCode = -1;
+	std::string out;
+	std::string error;
+};
+
+// Runs lw with the arguments and the test's environment; a run that takes
+// longer than the deadline is killed and fails the test.
+Outcome RunLw(const std::vector<std::string>& arguments)
+{
+	const std::string folder = lwtest::MakeTemporaryFolder("run");
+	const std::string outPath = folder + "/out", errorPath = folder + "/err";
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
+	posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT, 0600);
+
+	const std::string program = lwtest::BuildDirectory() + "/tools/lw/lw";
+	std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+	for (const std::string& argument : arguments)
+		argv.push_back(const_cast<char*>(argument.c_str()));
+	argv.push_back(nullptr);
+
+	Outcome outcome;
+	pid_t child;
+	int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+	posix_spawn_file_actions_destroy(&actions);
+	EXPECT_EQ(spawned, 0) << "cannot run " << program;
+	if (spawned != 0)
+		return outcome;
+
+	int status = 0;
+	for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; waited++) {
+		if (waited == 1000) {
+			kill(child, SIGKILL);
+			waitpid(child, &status, 0);
+			ADD_FAILURE() << "lw did not finish within 10 seconds";
+			return outcome;
+		}
+		usleep(10000);
+	}
+	outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	outcome.out = ReadFile(outPath);
+	outcome.error = ReadFile(errorPath);
+	return outcome;
+}
+
+class LwFilesCommandTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		fIndexed = lwtest::MakeTemporaryFolder("indexed");
+		fPlain = lwtest::MakeTemporaryFolder("plain");
+		fTable = std::make_unique<VolumeTableFile>(std::vector<std::string>{
+			fIndexed + " Indexed attr mime query", fPlain + " Plain attr"});
+		fFile = fIndexed + "/App";
+		storagetest::WriteFile(fFile, "");
+	}
+
+	std::string fIndexed;
+	std::string fPlain;
+	std::string fFile;
+	std::unique_ptr<VolumeTableFile> fTable;
+};
+
+TEST_F(LwFilesCommandTest, AttrWritesReadsListsAndRemoves)
+{
+	const struct {
+		const char* type;
+		const char* value;
+		const char* printed;
+		const char* code;
+		const char* size;
+	} kCases[] = {
+		{"string", "hello", "hello", "CSTR", "6"},
+		{"mime", "application/x-vnd.test", "application/x-vnd.test", "MIMS", "23"},
+		{"int32", "-42", "-42", "LONG", "4"},
+		{"int64", "0x100000000", "4294967296", "LLNG", "8"},
+		{"bool", "true", "true", "BOOL", "1"},
+		{"raw", "00ff10", "00ff10", "RAWT", "3"},
+	};
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.type);
+		std::string name = std::string("value-") + test.type;
+		Outcome write = RunLw({"attr", "write", fFile, name, test.value, "--type", test.type});
+		ASSERT_EQ(write.exitCode, 0) << write.error;
+		Outcome read = RunLw({"attr", "read", fFile, name});
+		ASSERT_EQ(read.exitCode, 0) << read.error;
+		EXPECT_EQ(read.out, std::string(test.printed) + "\n");
+		Outcome list = RunLw({"attr", "list", fFile});
+		EXPECT_NE(list.out.find(name + "\t" + test.code + "\t" + test.size + "\n"),
+			std::string::npos) << list.out;
+	}
+	ASSERT_EQ(RunLw({"attr", "remove", fFile, "value-string"}).exitCode, 0);
+	Outcome gone = RunLw({"attr", "read", fFile, "value-string"});
+	EXPECT_EQ(gone.exitCode, 1);
+	EXPECT_NE(gone.error.find("has no attribute value-string"), std::string::npos);
+}
+
+TEST_F(LwFilesCommandTest, AttrMistakesSayWhatIsWrong)
+{
+	const struct {
+		std::vector<std::string> arguments;
+		int exitCode;
+		const char* message;
+	} kCases[] = {
+		{{"attr"}, 2, "usage"},
+		{{"attr", "frobnicate", "x"}, 2, "usage"},
+		{{"attr", "read", "/no/such/file", "a"}, 1, "cannot open /no/such/file"},
+		{{"attr", "write", "FILE", "n", "twelve", "--type", "int32"}, 2, "not a value of type"},
+		{{"attr", "write", "FILE", "n", "1", "--type", "float128"}, 2, "unknown type"},
+		{{"attr", "write", "FILE", "n", "abc", "--type", "raw"}, 2, "not a value of type"},
+		{{"attr", "remove", "FILE", "never"}, 1, "has no attribute never"},
+	};
+	for (auto test : kCases) {
+		for (std::string& argument : test.arguments) {
+			if (argument == "FILE")
+				argument = fFile;
+		}
+		SCOPED_TRACE(test.arguments.back());
+		Outcome outcome = RunLw(test.arguments);
+		EXPECT_EQ(outcome.exitCode, test.exitCode);
+		EXPECT_NE(outcome.error.find(test.message), std::string::npos) << outcome.error;
+	}
+}
+
+TEST_F(LwFilesCommandTest, QueryFindsWhatAttrWroteOnlyWhereIndexed)
+{
+	const std::string plainFile = fPlain + "/App";
+	storagetest::WriteFile(plainFile, "");
+	for (const std::string& file : {fFile, plainFile}) {
+		ASSERT_EQ(RunLw({"attr", "write", file, "BEOS:APP_SIG", "application/x-vnd.a\"b", "--type",
+			"mime"}).exitCode, 0);
+	}
+	Outcome all = RunLw({"query", "BEOS:APP_SIG == \"application/x-vnd.a\\\"b\""});
+	ASSERT_EQ(all.exitCode, 0) << all.error;
+	EXPECT_EQ(all.out, fFile + "\n");
+
+	Outcome one = RunLw({"query", "name == \"App\"", "--volume", fIndexed});
+	EXPECT_EQ(one.out, fFile + "\n");
+	Outcome plain = RunLw({"query", "name == \"App\"", "--volume", fPlain});
+	EXPECT_EQ(plain.exitCode, 1);
+	EXPECT_NE(plain.error.find("no index"), std::string::npos) << plain.error;
+
+	Outcome bad = RunLw({"query", "BEOS:APP_SIG == unquoted"});
+	EXPECT_EQ(bad.exitCode, 2);
+	EXPECT_NE(bad.error.find("does not parse"), std::string::npos);
+	EXPECT_EQ(RunLw({"query"}).exitCode, 2);
+}
+
+TEST_F(LwFilesCommandTest, VolumesAndReindex)
+{
+	fTable->Rewrite({fIndexed + " Indexed attr mime query", fPlain + " Plain attr",
+		"not/absolute Broken"});
+	Outcome before = RunLw({"volumes"});
+	ASSERT_EQ(before.exitCode, 0);
+	EXPECT_NE(before.out.find("\tIndexed\t" + fIndexed + "\tattr,mime\n"), std::string::npos)
+		<< before.out;
+	EXPECT_NE(before.out.find("\tPlain\t" + fPlain + "\tattr\n"), std::string::npos);
+	EXPECT_NE(before.error.find("line 3"), std::string::npos);
+
+	Outcome reindex = RunLw({"reindex", fIndexed});
+	ASSERT_EQ(reindex.exitCode, 0) << reindex.error;
+	EXPECT_EQ(reindex.out, "indexed 1 entries on Indexed (" + fIndexed + ")\n");
+	Outcome after = RunLw({"volumes"});
+	EXPECT_NE(after.out.find("\tIndexed\t" + fIndexed + "\tattr,mime,query\n"),
+		std::string::npos) << after.out;
+
+	Outcome refused = RunLw({"reindex", fPlain});
+	EXPECT_EQ(refused.exitCode, 1);
+	EXPECT_NE(refused.error.find("takes no queries"), std::string::npos);
+	Outcome nowhere = RunLw({"reindex", "/no/such/folder"});
+	EXPECT_EQ(nowhere.exitCode, 1);
+	EXPECT_NE(nowhere.error.find("no volume holds"), std::string::npos);
+	EXPECT_EQ(RunLw({"reindex"}).exitCode, 2);
+}
+
+}	// namespace
