@@ -23,17 +23,21 @@ const size_t kRefHeaderSize = 16;
 
 // An entry_ref as a field value: device and directory as int64, then the
 // leaf name and its NUL (an empty name stands for a ref without one).
-std::vector<char> EncodeRef(const entry_ref& ref)
+status_t EncodeRef(const entry_ref& ref, std::vector<char>* bytes)
 {
 	int64 device = (int64)ref.device;
 	int64 directory = (int64)ref.directory;
 	const char* name = ref.name != nullptr ? ref.name : "";
 	size_t nameSize = strlen(name) + 1;
-	std::vector<char> bytes(kRefHeaderSize + nameSize);
-	memcpy(bytes.data(), &device, 8);
-	memcpy(bytes.data() + 8, &directory, 8);
-	memcpy(bytes.data() + kRefHeaderSize, name, nameSize);
-	return bytes;
+	try {
+		bytes->resize(kRefHeaderSize + nameSize);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+	memcpy(bytes->data(), &device, 8);
+	memcpy(bytes->data() + 8, &directory, 8);
+	memcpy(bytes->data() + kRefHeaderSize, name, nameSize);
+	return B_OK;
 }
 
 status_t DecodeRef(const void* data, entry_ref* ref)
@@ -307,22 +311,18 @@ status_t BMessage::Unflatten(const char* buffer, ssize_t size)
 
 	// Whatever follows the message in the buffer is not ours.
 	uint32 code = 0;
-	try {
-		status = MessageFormat::Parse(buffer, header.totalSize, 0, &code,
-			[this](const MessageFormat::FieldView& view) {
-				auto field = std::make_unique<Field>();
-				field->name = view.name;
-				field->type = view.type;
-				field->fixedSize = view.fixedSize;
-				field->values.reserve(view.values.size());
-				for (const MessageFormat::Value& value : view.values)
-					field->values.emplace_back(value.data, value.data + value.size);
-				fFields.push_back(std::move(field));
-				return B_OK;
-			});
-	} catch (const std::bad_alloc&) {
-		status = B_NO_MEMORY;
-	}
+	status = MessageFormat::Parse(buffer, header.totalSize, 0, &code,
+		[this](const MessageFormat::FieldView& view) {
+			auto field = std::make_unique<Field>();
+			field->name = view.name;
+			field->type = view.type;
+			field->fixedSize = view.fixedSize;
+			field->values.reserve(view.values.size());
+			for (const MessageFormat::Value& value : view.values)
+				field->values.emplace_back(value.data, value.data + value.size);
+			fFields.push_back(std::move(field));
+			return B_OK;
+		});
 	if (status != B_OK) {
 		MakeEmpty();
 		return status;
@@ -370,17 +370,20 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
 	const char* bytes = (const char*)data;
 	try {
 		std::vector<char> value(bytes, bytes + numBytes);
-		if (field == nullptr) {
-			auto added = std::make_unique<Field>();
-			added->name = name;
-			added->type = type;
-			// An empty value cannot be an item of a fixed size.
-			added->fixedSize = FixedSizeOf(type) != 0
-				|| (!IsVariableType(type) && isFixedSize && numBytes > 0);
-			fFields.push_back(std::move(added));
-			field = fFields.back().get();
+		if (field != nullptr) {
+			field->values.push_back(std::move(value));
+			return B_OK;
 		}
-		field->values.push_back(std::move(value));
+		// A new field joins the message only once it is complete, so that a
+		// failed allocation leaves no field without values behind.
+		auto added = std::make_unique<Field>();
+		added->name = name;
+		added->type = type;
+		// An empty value cannot be an item of a fixed size.
+		added->fixedSize = FixedSizeOf(type) != 0
+			|| (!IsVariableType(type) && isFixedSize && numBytes > 0);
+		added->values.push_back(std::move(value));
+		fFields.push_back(std::move(added));
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
 	}
@@ -448,7 +451,10 @@ status_t BMessage::AddRef(const char* name, const entry_ref* ref)
 {
 	if (ref == nullptr)
 		return B_BAD_VALUE;
-	std::vector<char> bytes = EncodeRef(*ref);
+	std::vector<char> bytes;
+	status_t status = EncodeRef(*ref, &bytes);
+	if (status != B_OK)
+		return status;
 	return AddData(name, B_REF_TYPE, bytes.data(), (ssize_t)bytes.size(), false);
 }
 
@@ -699,9 +705,15 @@ status_t BMessage::FindMessage(const char* name, int32 index, BMessage* message)
 		return status;
 	BMessage found;
 	status = found.Unflatten((const char*)data, size);
-	if (status == B_OK)
-		*message = found;
-	return status;
+	if (status != B_OK)
+		return status;
+	// Swapped in rather than copied: nothing is allocated once the nested
+	// message has been read.
+	message->what = found.what;
+	message->fFields.swap(found.fFields);
+	message->fDelivered = false;
+	message->fRemote = false;
+	return B_OK;
 }
 
 // #pragma mark - Replacing
@@ -802,7 +814,10 @@ status_t BMessage::ReplaceRef(const char* name, const entry_ref* ref)
 {
 	if (ref == nullptr)
 		return B_BAD_VALUE;
-	std::vector<char> bytes = EncodeRef(*ref);
+	std::vector<char> bytes;
+	status_t status = EncodeRef(*ref, &bytes);
+	if (status != B_OK)
+		return status;
 	return ReplaceData(name, B_REF_TYPE, 0, bytes.data(), (ssize_t)bytes.size());
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "DataIO.h"
@@ -203,8 +204,10 @@ status_t CheckValue(type_code type, const void* data, size_t size, int depth)
 			return size > 0 && bytes[size - 1] == '\0' ? B_OK : B_BAD_VALUE;
 		case B_REF_TYPE:
 			return CheckRef(bytes, size);
-		case B_MESSAGE_TYPE:
-			return Parse(bytes, size, depth + 1, nullptr, nullptr) == B_OK ? B_OK : B_BAD_VALUE;
+		case B_MESSAGE_TYPE: {
+			status_t status = Parse(bytes, size, depth + 1, nullptr, nullptr);
+			return status == B_OK || status == B_NO_MEMORY ? status : B_BAD_VALUE;
+		}
 		default:
 			return B_OK;
 	}
@@ -243,7 +246,9 @@ void WriteHeader(char* into, const Header& header)
 	memcpy(into + 16, &header.fieldCount, 4);
 }
 
-status_t Parse(const char* data, size_t size, int depth, uint32* what,
+namespace {
+
+status_t ParseMessage(const char* data, size_t size, int depth, uint32* what,
 	const std::function<status_t(const FieldView&)>& onField)
 {
 	if (depth > kMaxDepth)
@@ -264,7 +269,7 @@ status_t Parse(const char* data, size_t size, int depth, uint32* what,
 	for (uint32 i = 0; i < header.fieldCount; i++) {
 		status = ReadField(cursor, depth, &field);
 		if (status != B_OK)
-			return B_BAD_DATA;
+			return status == B_NO_MEMORY ? status : B_BAD_DATA;
 		names.push_back(field.name);
 		if (onField) {
 			status = onField(field);
@@ -280,6 +285,20 @@ status_t Parse(const char* data, size_t size, int depth, uint32* what,
 	if (what != nullptr)
 		*what = header.what;
 	return B_OK;
+}
+
+}	// namespace
+
+status_t Parse(const char* data, size_t size, int depth, uint32* what,
+	const std::function<status_t(const FieldView&)>& onField)
+{
+	// Allocations on the way (the walk's own and those of onField) fail as a
+	// status, never as an exception out of the kit.
+	try {
+		return ParseMessage(data, size, depth, what, onField);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
 }
 
 status_t ReadFromStream(BDataIO* stream, std::vector<char>* bytes)

@@ -71,7 +71,8 @@ void WriteHeader(char* into, const Header& header);
 
 // Walks a complete flat message of exactly size bytes, checking every
 // field; onField (may be empty) sees each field, with values pointing into
-// data, and may stop the walk by returning an error.
+// data, and may stop the walk by returning an error. A failed allocation,
+// in the walk or in onField, gives B_NO_MEMORY.
 status_t Parse(const char* data, size_t size, int depth, uint32* what,
 	const std::function<status_t(const FieldView&)>& onField);
 
