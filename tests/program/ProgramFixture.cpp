@@ -210,7 +210,10 @@ void ProgramFixture::StartProgram()
 	while (Window() == nullptr && std::chrono::steady_clock::now() < deadline)
 		std::this_thread::sleep_for(std::chrono::milliseconds(5));
 	ASSERT_NE(Window(), nullptr) << "the window did not appear";
-	ASSERT_TRUE(WaitForIdle());
+	// The window exists before the application posts "init" to it; the
+	// second stage of set-up is done once the first row's description shows.
+	ASSERT_TRUE(WaitUntil([&] { return !DescriptionText().empty(); }))
+		<< "the window never showed a description";
 
 	fNoticeWatcher = new NoticeWatcher;
 	fNoticeWatcher->Run();
