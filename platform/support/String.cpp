@@ -227,13 +227,10 @@ BString& BString::Remove(int32 from, int32 length)
 
 BString& BString::CopyInto(BString& into, int32 fromOffset, int32 length) const
 {
-	if (&into == this)
-		return into;
-	if (fromOffset < 0 || length < 0 || (size_t)fromOffset > fData.size()) {
-		into.fData.clear();
-		return into;
-	}
-	into.fData = fData.substr((size_t)fromOffset, (size_t)length);
+	// Taken apart before assigning, so that a string may copy into itself.
+	bool inside = fromOffset >= 0 && length >= 0 && (size_t)fromOffset <= fData.size();
+	std::string part = inside ? fData.substr((size_t)fromOffset, (size_t)length) : std::string();
+	into.fData = std::move(part);
 	return into;
 }
 

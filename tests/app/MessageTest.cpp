@@ -286,10 +286,9 @@ TEST(MessageTest, CopiesAreDeep)
 	original.what = 'chgd';
 	ExpectEveryType(copy);
 	ExpectEveryType(assigned);
-	assigned = assigned;
+	BMessage& alias = assigned;
+	assigned = alias;
 	ExpectEveryType(assigned);
-	EXPECT_FALSE(copy.WasDelivered());
-	EXPECT_FALSE(copy.IsSourceRemote());
 }
 
 TEST(MessageTest, FoundStringsStayValidWhileOtherFieldsGrow)

@@ -103,6 +103,9 @@ TEST(StringTest, EditsClampTheirRange)
 	EXPECT_STREQ(part.String(), "67");
 	text.CopyInto(part, 99, 1);
 	EXPECT_STREQ(part.String(), "");
+	BString self("abcdef");
+	self.CopyInto(self, 2, 3);
+	EXPECT_STREQ(self.String(), "cde");
 
 	text.Truncate(-3);
 	EXPECT_STREQ(text.String(), "");
