@@ -9,6 +9,7 @@
 #include "Errors.h"
 #include "MenuField.h"
 #include "MenuItem.h"
+#include "MenuWindow.h"
 #include "SeparatorItem.h"
 #include "Window.h"
 
@@ -253,6 +254,34 @@ void BMenu::GetPreferredSize(float* width, float* height)
 		*height = fNaturalHeight;
 }
 
+void BMenu::MouseDown(BPoint where)
+{
+	if (MenuWindow* tracking = Tracking())
+		tracking->PointerPressed(where);
+}
+
+void BMenu::MouseUp(BPoint where)
+{
+	if (MenuWindow* tracking = Tracking())
+		tracking->PointerReleased(where);
+}
+
+void BMenu::MouseMoved(BPoint where, uint32, const BMessage*)
+{
+	if (MenuWindow* tracking = Tracking())
+		tracking->PointerMoved(where);
+}
+
+void BMenu::KeyDown(const char* bytes, int32 numBytes)
+{
+	MenuWindow* tracking = Tracking();
+	if (tracking == nullptr || numBytes < 1) {
+		BView::KeyDown(bytes, numBytes);
+		return;
+	}
+	tracking->KeyPressed(bytes);
+}
+
 BMenuItem* BMenu::ItemAtPoint(BPoint where)
 {
 	LayoutItems();
@@ -344,6 +373,11 @@ void BMenu::SetOwner(BMenuField* field, BMenuItem* superitem)
 	fField = field;
 	fSuperitem = superitem;
 	UpdateOwnerLabel();
+}
+
+MenuWindow* BMenu::Tracking() const
+{
+	return dynamic_cast<MenuWindow*>(Window());
 }
 
 BMenuItem* BMenu::SelectedItem() const

@@ -19,6 +19,7 @@
 
 class BMenuField;
 class BMenuItem;
+class MenuWindow;
 
 enum menu_layout {
 	B_ITEMS_IN_ROW = 0,
@@ -70,6 +71,11 @@ public:
 
 	void Draw(BRect updateRect) override;
 	void GetPreferredSize(float* width, float* height) override;
+	// While the menu is open these go to its tracking.
+	void MouseDown(BPoint where) override;
+	void MouseUp(BPoint where) override;
+	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+	void KeyDown(const char* bytes, int32 numBytes) override;
 
 	// Item geometry, shared by the items and the tracking.
 	static const float kBorder;
@@ -94,6 +100,7 @@ private:
 	void ItemChanged();
 	void UpdateOwnerLabel();
 	void SetOwner(BMenuField* field, BMenuItem* superitem);
+	MenuWindow* Tracking() const;
 
 	// Highlighting during tracking: at most one item is selected.
 	BMenuItem* SelectedItem() const;

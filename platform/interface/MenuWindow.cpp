@@ -3,11 +3,9 @@
 
 #include <algorithm>
 
-#include "AppDefs.h"
 #include "InterfaceDefs.h"
 #include "Menu.h"
 #include "MenuItem.h"
-#include "Message.h"
 #include "Screen.h"
 
 BMenuItem* MenuWindow::Track(BMenu* menu, BRect anchor, BWindow* owner)
@@ -44,36 +42,7 @@ MenuWindow::MenuWindow(BMenu* menu, BRect frame, BWindow* owner)
 	fChosenIndex(-1)
 {
 	AddChild(menu);
-}
-
-void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
-{
-	BPoint where;
-	switch (message->what) {
-		case B_MOUSE_MOVED:
-		case B_MOUSE_DOWN:
-		case B_MOUSE_UP:
-			if (IsFinished() || message->FindPoint("where", &where) != B_OK)
-				return;
-			where = fMenu->ConvertFromWindow(where);
-			if (message->what == B_MOUSE_MOVED)
-				PointerMoved(where);
-			else if (message->what == B_MOUSE_DOWN)
-				PointerPressed(where);
-			else
-				PointerReleased(where);
-			UpdateIfNeeded();
-			return;
-		case B_KEY_DOWN: {
-			const char* bytes = nullptr;
-			if (IsFinished() || message->FindString("bytes", &bytes) != B_OK)
-				return;
-			KeyPressed(bytes);
-			UpdateIfNeeded();
-			return;
-		}
-	}
-	BWindow::DispatchMessage(message, handler);
+	menu->MakeFocus(true);
 }
 
 bool MenuWindow::QuitRequested()
@@ -132,11 +101,15 @@ bool MenuWindow::IsFinished()
 
 void MenuWindow::PointerMoved(BPoint where)
 {
+	if (IsFinished())
+		return;
 	fMenu->SelectItem(fMenu->ItemAtPoint(where));
 }
 
 void MenuWindow::PointerPressed(BPoint where)
 {
+	if (IsFinished())
+		return;
 	if (!fMenu->Bounds().Contains(where)) {
 		Finish(-1);
 		return;
@@ -148,13 +121,15 @@ void MenuWindow::PointerPressed(BPoint where)
 // or on a separator) leaves the menu open.
 void MenuWindow::PointerReleased(BPoint where)
 {
-	BMenuItem* item = fMenu->ItemAtPoint(where);
+	BMenuItem* item = IsFinished() ? nullptr : fMenu->ItemAtPoint(where);
 	if (item != nullptr)
 		Finish(fMenu->IndexOf(item));
 }
 
 void MenuWindow::KeyPressed(const char* bytes)
 {
+	if (IsFinished())
+		return;
 	switch (bytes[0]) {
 		case B_UP_ARROW:
 			MoveHighlight(-1);

@@ -9,7 +9,9 @@
 // lock and detaches the menu. So the menu is never used by two threads at
 // once, and nothing can change it while it is open.
 //
-// Input: moving the pointer highlights the enabled item under it; releasing
+// Input reaches the menu view as usual (a pop-up window hands a press
+// outside every view to its last child) and the menu passes it on here.
+// Moving the pointer highlights the enabled item under it; releasing
 // the button over an enabled item chooses it (a click on it, or a press on
 // the field dragged onto it); a press outside the menu dismisses it; Up and
 // Down move the highlight, Enter or Space choose, Escape dismisses.
@@ -31,12 +33,13 @@ public:
 	// dismissed.
 	static BMenuItem* Track(BMenu* menu, BRect anchor, BWindow* owner);
 
-	void DispatchMessage(BMessage* message, BHandler* handler) override;
 	// Closing the pop-up from outside dismisses the menu; the tracking
 	// closes the window itself once it has taken the menu back.
 	bool QuitRequested() override;
 
 private:
+	friend class BMenu;
+
 	MenuWindow(BMenu* menu, BRect frame, BWindow* owner);
 
 	static BRect PlaceMenu(BMenu* menu, BRect anchor, BWindow* owner);
@@ -44,6 +47,8 @@ private:
 	void Finish(int32 index);
 	bool IsFinished();
 
+	// From the menu's hooks, in the menu's coordinates; ignored once the
+	// menu has a result.
 	void PointerMoved(BPoint where);
 	void PointerPressed(BPoint where);
 	void PointerReleased(BPoint where);

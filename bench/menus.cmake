@@ -1,0 +1,2 @@
+add_executable(bench_menus ${CMAKE_CURRENT_LIST_DIR}/MenuBench.cpp)
+target_link_libraries(bench_menus PRIVATE lw_interface benchmark::benchmark)
