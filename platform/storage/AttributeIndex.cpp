@@ -232,7 +232,9 @@ status_t AttributeIndex::CreateSchema()
 		" path TEXT NOT NULL,"
 		" app_sig TEXT,"
 		" type TEXT);"
-		"CREATE INDEX IF NOT EXISTS files_app_sig ON files (app_sig);"
+		// An application's executables are asked for by signature and type
+		// together; one index on both answers that without a scan.
+		"CREATE INDEX IF NOT EXISTS files_app_sig ON files (app_sig, type);"
 		"CREATE INDEX IF NOT EXISTS files_type ON files (type);"
 		"CREATE INDEX IF NOT EXISTS files_name ON files (name);"
 		"CREATE INDEX IF NOT EXISTS files_path ON files (path);");
@@ -361,9 +363,13 @@ status_t AttributeIndex::Rebuild(const VolumeRecord& volume, const VolumeTable& 
 		return status;
 	}
 	status = Execute("COMMIT");
-	if (status == B_OK && count != nullptr)
+	if (status != B_OK)
+		return status;
+	// Fresh statistics let the planner choose the narrowest index.
+	Execute("ANALYZE");
+	if (count != nullptr)
 		*count = rows;
-	return status;
+	return B_OK;
 }
 
 status_t AttributeIndex::Select(const std::string& condition,

@@ -240,7 +240,14 @@ const char* SqlOperator(Operator op)
 // it may hold only for matching rows (a subset). A comparison the index
 // cannot answer is "true" when widening and "false" otherwise; a negation
 // turns one kind into the other.
-std::string Condition(const Node& node, bool widen, std::vector<std::string>* values)
+//
+// A file without an attribute has NULL in its column. Outside any negation
+// a plain comparison serves: its NULL can only make an AND or OR less true,
+// just as false would. Below a negation NULL must become false first (as in
+// Evaluate), at the price of the column's index, which the planner cannot
+// use through ifnull.
+std::string Condition(const Node& node, bool widen, bool negated,
+	std::vector<std::string>* values)
 {
 	switch (node.kind) {
 		case Kind::kCompare: {
@@ -248,11 +255,11 @@ std::string Condition(const Node& node, bool widen, std::vector<std::string>* va
 			if (column == nullptr)
 				return widen ? "1" : "0";
 			values->push_back(node.value);
-			// A missing value (NULL) fails the comparison, as in Evaluate.
-			return std::string("ifnull(") + column + " " + SqlOperator(node.op) + " ?, 0)";
+			std::string comparison = std::string(column) + " " + SqlOperator(node.op) + " ?";
+			return negated ? "ifnull(" + comparison + ", 0)" : comparison;
 		}
 		case Kind::kNot:
-			return "NOT (" + Condition(*node.operands[0], !widen, values) + ")";
+			return "NOT (" + Condition(*node.operands[0], !widen, true, values) + ")";
 		case Kind::kAnd:
 		case Kind::kOr: {
 			const char* joiner = node.kind == Kind::kAnd ? " AND " : " OR ";
@@ -260,7 +267,7 @@ std::string Condition(const Node& node, bool widen, std::vector<std::string>* va
 			for (const auto& operand : node.operands) {
 				if (!text.empty())
 					text += joiner;
-				text += "(" + Condition(*operand, widen, values) + ")";
+				text += "(" + Condition(*operand, widen, negated, values) + ")";
 			}
 			return text;
 		}
@@ -292,7 +299,7 @@ std::string QueryPredicate::IndexCondition(std::vector<std::string>* values) con
 {
 	if (fRoot == nullptr)
 		return "0";
-	return Condition(*fRoot, true, values);
+	return Condition(*fRoot, true, false, values);
 }
 
 std::string QueryPredicate::EscapeLiteral(const std::string& value)
