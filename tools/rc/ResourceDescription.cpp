@@ -123,22 +123,18 @@ bool ResourceDescription::ParseLine(const std::string& line,
 		return Fail("a statement begins with a keyword");
 	const std::string& keyword = tokens[0].text;
 
-	if (keyword == "signature" || keyword == "type") {
+	if (keyword == "signature" || keyword == "type" || keyword == "supports") {
 		if (!ExpectCount(tokens, 2, 2) || tokens[1].kind != Token::kString)
 			return Fail(keyword + " takes one quoted MIME type");
 		const std::string& value = tokens[1].text;
-		if (keyword == "signature")
-			fWantsFileTypes = true;
-		return Add(B_MIME_STRING_TYPE, keyword == "signature" ? 1 : 2,
-			keyword == "signature" ? "BEOS:APP_SIG" : "BEOS:TYPE", value.c_str(),
-			value.size() + 1);
-	}
-	if (keyword == "supports") {
-		if (!ExpectCount(tokens, 2, 2) || tokens[1].kind != Token::kString)
-			return Fail("supports takes one quoted MIME type");
-		fSupportedTypes.push_back(tokens[1].text);
+		if (keyword == "type")
+			return Add(B_MIME_STRING_TYPE, 2, "BEOS:TYPE", value.c_str(), value.size() + 1);
 		fWantsFileTypes = true;
-		return true;
+		if (keyword == "supports") {
+			fSupportedTypes.push_back(value);
+			return true;
+		}
+		return Add(B_MIME_STRING_TYPE, 1, "BEOS:APP_SIG", value.c_str(), value.size() + 1);
 	}
 	if (keyword == "flags")
 		return ParseFlags(tokens);
