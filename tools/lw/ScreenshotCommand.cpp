@@ -1,0 +1,110 @@
+// lw screenshot: writes what an X display shows (the whole screen, or one
+// window) to a PNG file; the run script and the end-to-end test use it on
+// Xvfb, where no other screenshot tool is at hand.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <Framebuffer.h>
+#include <PngWriter.h>
+
+#include "CommandRegistry.h"
+
+namespace {
+
+const char* kUsage =
+	"usage: lw screenshot [--display NAME] [--window ID] PATH\n"
+	"\n"
+	"Writes the screen of the X display (DISPLAY unless --display names one),\n"
+	"or the window with the X id ID, to PATH as a PNG file.\n";
+
+// The shift that brings a channel mask's top bit to bit 7.
+int ShiftFor(unsigned long mask)
+{
+	int shift = 0;
+	while (mask > 0xff) {
+		mask >>= 1;
+		shift++;
+	}
+	return shift;
+}
+
+void CopyImage(XImage* image, Framebuffer* pixels)
+{
+	pixels->SetSize(image->width, image->height);
+	int redShift = ShiftFor(image->red_mask);
+	int greenShift = ShiftFor(image->green_mask);
+	int blueShift = ShiftFor(image->blue_mask);
+	for (int y = 0; y < image->height; y++) {
+		uint32* row = pixels->Row(y);
+		for (int x = 0; x < image->width; x++) {
+			unsigned long pixel = XGetPixel(image, x, y);
+			uint32 red = (pixel & image->red_mask) >> redShift;
+			uint32 green = (pixel & image->green_mask) >> greenShift;
+			uint32 blue = (pixel & image->blue_mask) >> blueShift;
+			row[x] = 0xff000000 | (red << 16) | (green << 8) | blue;
+		}
+	}
+}
+
+int RunScreenshot(int argc, char** argv)
+{
+	const char* displayName = nullptr;
+	const char* path = nullptr;
+	Window window = 0;
+	for (int index = 1; index < argc; index++) {
+		if (strcmp(argv[index], "--display") == 0 && index + 1 < argc)
+			displayName = argv[++index];
+		else if (strcmp(argv[index], "--window") == 0 && index + 1 < argc)
+			window = strtoul(argv[++index], nullptr, 0);
+		else if (path == nullptr && argv[index][0] != '-')
+			path = argv[index];
+		else {
+			fputs(kUsage, stderr);
+			return kExitUsage;
+		}
+	}
+	if (path == nullptr) {
+		fputs(kUsage, stderr);
+		return kExitUsage;
+	}
+
+	Display* display = XOpenDisplay(displayName);
+	if (display == nullptr) {
+		fprintf(stderr, "lw screenshot: cannot open the X display %s\n",
+			displayName != nullptr ? displayName : getenv("DISPLAY") != nullptr ? getenv("DISPLAY") : "(DISPLAY is not set)");
+		return kExitFailure;
+	}
+	if (window == 0)
+		window = DefaultRootWindow(display);
+	XWindowAttributes attributes;
+	XImage* image = nullptr;
+	if (XGetWindowAttributes(display, window, &attributes) != 0) {
+		image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes,
+			ZPixmap);
+	}
+	if (image == nullptr) {
+		fprintf(stderr, "lw screenshot: cannot read the window 0x%lx\n", window);
+		XCloseDisplay(display);
+		return kExitFailure;
+	}
+	Framebuffer pixels;
+	CopyImage(image, &pixels);
+	XDestroyImage(image);
+	XCloseDisplay(display);
+
+	status_t status = PngWriter::Write(path, pixels);
+	if (status != B_OK) {
+		fprintf(stderr, "lw screenshot: cannot write %s: %s\n", path, status_text(status));
+		return kExitFailure;
+	}
+	return kExitSuccess;
+}
+
+CommandRegistration sRegistration({"screenshot", "write what an X display shows to a PNG file",
+	kUsage, RunScreenshot});
+
+}	// namespace
