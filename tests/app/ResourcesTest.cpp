@@ -221,6 +221,8 @@ TEST(ResourcesTest, DamagedOrForeignFilesFail)
 			B_NAME_NOT_FOUND},
 		{"section table beyond the file",
 			Patched(fixture, offsetof(Elf64_Ehdr, e_shoff), (uint64)fixture.size()), B_BAD_DATA},
+		{"no sections counted anywhere",
+			Patched(fixture, offsetof(Elf64_Ehdr, e_shnum), (uint16)0), B_BAD_DATA},
 		{"odd section entry size",
 			Patched(fixture, offsetof(Elf64_Ehdr, e_shentsize), (uint16)40), B_BAD_DATA},
 		{"string table index out of range",
@@ -248,7 +250,19 @@ TEST(ResourcesTest, DamagedOrForeignFilesFail)
 		EXPECT_EQ(resources.CountResources(), 0);
 	}
 
+	// Large section counts and the string table's index may live in the
+	// first section entry instead of the header.
+	std::string extended = Patched(fixture, offsetof(Elf64_Ehdr, e_shnum), (uint16)0);
+	extended = Patched(extended, offsetof(Elf64_Ehdr, e_shstrndx), (uint16)SHN_XINDEX);
+	extended = Patched(extended, layout.header.e_shoff + offsetof(Elf64_Shdr, sh_size),
+		(uint64)layout.header.e_shnum);
+	extended = Patched(extended, layout.header.e_shoff + offsetof(Elf64_Shdr, sh_link),
+		(uint32)layout.header.e_shstrndx);
+	WriteFile(folder + "/extended", extended);
 	BResources resources;
+	EXPECT_EQ(resources.SetTo((folder + "/extended").c_str()), B_OK);
+	EXPECT_EQ(resources.CountResources(), 8);
+
 	EXPECT_EQ(resources.SetTo((folder + "/missing").c_str()), B_ENTRY_NOT_FOUND);
 	EXPECT_EQ(resources.SetTo(folder.c_str()), B_BAD_DATA);
 	EXPECT_EQ(resources.SetTo(nullptr), B_BAD_VALUE);
