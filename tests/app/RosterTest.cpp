@@ -341,6 +341,11 @@ TEST(RosterTest, SecondLaunchOfAnExclusiveApplicationHandsOverAndExits)
 	ChildProcess first({Helper("exclusive"), firstLog});
 	ASSERT_TRUE(first.Started());
 	ASSERT_TRUE(WaitFor([&] { return HasLine(firstLog, "ready"); }));
+	// The process's own arguments come before ReadyToRun.
+	std::vector<std::string> start = lwtest::ReadLines(firstLog);
+	ASSERT_GE(start.size(), 2u);
+	EXPECT_EQ(start[0], "argv 2 " + Helper("exclusive") + " " + firstLog);
+	EXPECT_EQ(start[1], "ready");
 
 	ChildProcess second({Helper("exclusive"), secondLog, "extra", "words"});
 	ASSERT_TRUE(second.WaitForExit());
@@ -381,6 +386,26 @@ TEST(RosterTest, MultipleLaunchRunsBothAndTheFirstOwnsTheSocket)
 	ASSERT_TRUE(first.WaitForExit());
 	EXPECT_EQ(first.ExitStatus(), 0);
 	EXPECT_FALSE(HasLine(secondLog, "message whoo remote=1"));
+}
+
+TEST(RosterTest, ResourcesNamingAnotherSignatureOnlyWarn)
+{
+	std::string folder = lwtest::MakeTemporaryFolder("mismatch");
+	std::string log = folder + "/app.log";
+	std::string err = folder + "/err";
+	ChildProcess app({Helper("mismatch"), log}, "", err);
+	ASSERT_TRUE(WaitFor([&] { return HasLine(log, "ready"); }));
+	EXPECT_NE(lwtest::ReadFile(err).find("differs from the executable's "
+		"\"application/x-vnd.lw-roster-other\""), std::string::npos) << lwtest::ReadFile(err);
+	// It runs under the signature it was given, exclusive as its resources say.
+	const char* kGiven = "application/x-vnd.lw-roster-mismatch";
+	ChildProcess second({Helper("mismatch"), folder + "/second.log"});
+	ASSERT_TRUE(second.WaitForExit());
+	EXPECT_EQ(second.ExitStatus(), 0);
+	ASSERT_TRUE(WaitFor([&] { return HasLine(log, "relaunch remote=1"); }));
+	ASSERT_EQ(RosterSocket::Send(kGiven, BMessage(B_QUIT_REQUESTED)), B_OK);
+	ASSERT_TRUE(app.WaitForExit());
+	EXPECT_EQ(app.ExitStatus(), 0);
 }
 
 }	// namespace
