@@ -5,6 +5,8 @@
 
 #include "String.h"
 
+struct FontSpec;
+
 struct font_height {
 	float ascent;
 	float descent;
@@ -51,6 +53,10 @@ public:
 
 	// Copies the properties that mask names from source.
 	void CopyFrom(const BFont& source, uint32 mask);
+
+	// The platform's own: the face and size for the display's text engine,
+	// valid while this font is unchanged.
+	FontSpec Spec() const;
 
 private:
 	BString fFamily;

@@ -4,8 +4,13 @@
 // changes, each edge of a child follows the parent edge its resizing mode
 // names. Drawing goes through the window's painter, translated and clipped
 // to the view and its ancestors; it never writes outside the window's
-// framebuffer. Methods that change a view in a window expect that window to
-// be locked (its own thread always holds the lock while handling messages).
+// framebuffer. Drawing calls work only inside Draw and DrawAfterChildren
+// (elsewhere they are ignored); the window calls Draw for every view that
+// meets the area being updated, after filling it with the view colour unless
+// that is B_TRANSPARENT_COLOR. Methods that change a view in a window expect
+// that window to be locked (its own thread always holds the lock while
+// handling messages). A B_MOUSE_WHEEL_CHANGED message that a view's
+// MessageReceived does not handle goes on to its parent.
 #pragma once
 
 #include <vector>
@@ -18,6 +23,8 @@
 class BBitmap;
 class BWindow;
 class BPainter;
+struct PaintStyle;
+struct PixelRect;
 
 struct escapement_delta {
 	float nonspace;
@@ -152,12 +159,20 @@ public:
 
 private:
 	friend class BWindow;
-	struct State;
 
+	BPoint WindowOffset() const;	// where this view's (0, 0) lies in the window
+	BRect VisibleInWindow() const;	// clipped by the ancestors; invalid when hidden
+	void SetFrame(BRect frame);
 	void AttachTo(BWindow* window);
+	void NotifyAllAttached();
 	void DetachFrom();
+	void NotifyAllDetached();
 	void ParentResized(float dw, float dh);
-	void DrawTree(BPainter& painter, BRect updateInWindow);
+	void DrawTree(BPainter& painter, const PixelRect& clip);
+	BView* ViewAt(BPoint windowPoint, BRect visibleInParent);
+	void NotifyWindowActivated(bool active);
+	bool IsAncestorOf(const BView* view) const;	// or the view itself
+	PaintStyle Style() const;
 
 	BRect fFrame;
 	BPoint fScrollOrigin;
@@ -167,6 +182,7 @@ private:
 	BWindow* fWindow;
 	std::vector<BView*> fChildren;
 	bool fHidden;
+	bool fIsRoot;	// the window's own top view, which Parent() never names
 	rgb_color fViewColor;
 	rgb_color fHighColor;
 	rgb_color fLowColor;

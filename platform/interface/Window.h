@@ -128,8 +128,17 @@ private:
 	struct Private;
 	friend class BView;
 
-	void Initialize(BRect frame, const char* title, window_type type, window_look look,
-		window_feel feel, uint32 flags, uint32 workspace);
+	void Initialize(BRect frame, const char* title, window_type type, uint32 flags,
+		uint32 workspace);
+
+	// For BView.
+	void InvalidateArea(BRect windowRect);
+	void SetFocusView(BView* view);
+	void SetMouseCapture(BView* view);
+	void GetMouseState(BPoint* where, uint32* buttons) const;
+	void ViewDetached(BView* view);
+	// The common road of ResizeTo and of resizing by the window system.
+	void ApplySize(float width, float height, bool tellDisplay);
 
 	std::unique_ptr<Private> fPrivate;
 };

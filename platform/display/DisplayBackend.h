@@ -1,0 +1,25 @@
+// DisplayBackend: the seam between the interface kit and the screen. Two
+// back ends implement it: X11 (a real display, one X window per BWindow,
+// driven by a display thread) and headless (a virtual screen in memory with
+// an input-injection interface for tests, HeadlessScreen.h). Which one a
+// process uses is decided once, by LW_DISPLAY ("x11" or "headless"; without
+// it X11 when DISPLAY is set, else headless).
+#pragma once
+
+#include <memory>
+
+#include "DisplayWindow.h"
+
+class DisplayBackend {
+public:
+	virtual ~DisplayBackend();
+
+	// The process's back end, made on first use.
+	static DisplayBackend& Default();
+
+	virtual std::unique_ptr<DisplayWindow> CreateWindow(DisplayClient* client, const void* owner,
+		const DisplayWindowSettings& settings) = 0;
+	// The screen's frame, (0, 0, width - 1, height - 1).
+	virtual BRect ScreenFrame() = 0;
+	virtual bool IsHeadless() const = 0;
+};

@@ -1,0 +1,353 @@
+// HeadlessBackend: the virtual screen, its window stack and input routing.
+#include "HeadlessBackend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "AppDefs.h"
+#include "DisplayClient.h"
+#include "Message.h"
+
+namespace {
+
+// The desktop behind the windows, as the interface kit's B_DESKTOP_COLOR.
+const uint32 kDesktopPixel = 0xff336698;
+// Presses this close in time and place count as one multiple click.
+const bigtime_t kDoubleClickTime = 500000;
+const float kDoubleClickDistance = 4;
+
+}	// namespace
+
+class HeadlessWindow : public DisplayWindow {
+public:
+	HeadlessWindow(HeadlessBackend* backend, DisplayClient* client, const void* owner,
+		const DisplayWindowSettings& settings)
+		:
+		DisplayWindow(client, owner, settings.popup),
+		fFrame(settings.frame),
+		fBackend(backend)
+	{
+	}
+
+	~HeadlessWindow() override { fBackend->Remove(this); }
+
+	void SetTitle(const char*) override {}
+	void SetFrame(BRect frame) override { fBackend->SetFrame(this, frame); }
+	void SetSizeLimits(float, float, float, float) override {}
+	void Show() override { fBackend->Show(this); }
+	void Hide() override { fBackend->Hide(this); }
+	void Activate() override { fBackend->Activate(this); }
+
+	// Guarded by the back end's lock.
+	BRect fFrame;
+	bool fShown = false;
+
+private:
+	HeadlessBackend* fBackend;
+};
+
+HeadlessBackend::HeadlessBackend(int32 width, int32 height)
+	:
+	fWidth(width),
+	fHeight(height)
+{
+}
+
+HeadlessBackend::~HeadlessBackend() = default;
+
+std::unique_ptr<DisplayWindow> HeadlessBackend::CreateWindow(DisplayClient* client,
+	const void* owner, const DisplayWindowSettings& settings)
+{
+	auto window = std::make_unique<HeadlessWindow>(this, client, owner, settings);
+	std::lock_guard<std::mutex> guard(fLock);
+	fWindows.push_back(window.get());
+	return window;
+}
+
+BRect HeadlessBackend::ScreenFrame()
+{
+	return BRect(0, 0, fWidth - 1, fHeight - 1);
+}
+
+void HeadlessBackend::Remove(HeadlessWindow* window)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	std::erase(fWindows, window);
+	std::erase(fStack, window);
+	if (fGrab == window)
+		fGrab = nullptr;
+	if (fLastClickWindow == window)
+		fLastClickWindow = nullptr;
+	if (fActive == window)
+		SetActive(TopmostNormal());
+}
+
+void HeadlessBackend::Show(HeadlessWindow* window)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	if (window->fShown)
+		return;
+	window->fShown = true;
+	if (window->IsPopup())
+		fStack.push_back(window);
+	else {
+		auto firstPopup = std::find_if(fStack.begin(), fStack.end(),
+			[](HeadlessWindow* shown) { return shown->IsPopup(); });
+		fStack.insert(firstPopup, window);
+		SetActive(window);
+	}
+}
+
+void HeadlessBackend::Hide(HeadlessWindow* window)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	if (!window->fShown)
+		return;
+	window->fShown = false;
+	std::erase(fStack, window);
+	if (fGrab == window)
+		fGrab = nullptr;
+	if (fActive == window)
+		SetActive(TopmostNormal());
+}
+
+void HeadlessBackend::Activate(HeadlessWindow* window)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	Raise(window);
+}
+
+void HeadlessBackend::Raise(HeadlessWindow* window)
+{
+	if (!window->fShown || window->IsPopup())
+		return;
+	// To the top of the normal windows, below any pop-up.
+	std::erase(fStack, window);
+	auto firstPopup = std::find_if(fStack.begin(), fStack.end(),
+		[](HeadlessWindow* shown) { return shown->IsPopup(); });
+	fStack.insert(firstPopup, window);
+	SetActive(window);
+}
+
+void HeadlessBackend::SetFrame(HeadlessWindow* window, BRect frame)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	window->fFrame = frame;
+}
+
+HeadlessWindow* HeadlessBackend::TopmostNormal() const
+{
+	for (auto shown = fStack.rbegin(); shown != fStack.rend(); ++shown) {
+		if (!(*shown)->IsPopup())
+			return *shown;
+	}
+	return nullptr;
+}
+
+void HeadlessBackend::SetActive(HeadlessWindow* window)
+{
+	if (window == fActive)
+		return;
+	auto post = [](HeadlessWindow* target, bool active) {
+		BMessage* message = new BMessage(B_WINDOW_ACTIVATED);
+		message->AddBool("active", active);
+		target->Client()->PostDisplayMessage(message);
+	};
+	if (fActive != nullptr)
+		post(fActive, false);
+	fActive = window;
+	if (fActive != nullptr)
+		post(fActive, true);
+}
+
+HeadlessWindow* HeadlessBackend::PointerTarget(BPoint where) const
+{
+	if (fGrab != nullptr)
+		return fGrab;
+	if (!fStack.empty() && fStack.back()->IsPopup())
+		return fStack.back();
+	for (auto shown = fStack.rbegin(); shown != fStack.rend(); ++shown) {
+		BRect frame = (*shown)->fFrame;
+		// The content covers whole pixels up to right + 1, as its
+		// framebuffer does.
+		if (where.x >= frame.left && where.x < frame.right + 1 && where.y >= frame.top
+			&& where.y < frame.bottom + 1)
+			return *shown;
+	}
+	return nullptr;
+}
+
+HeadlessWindow* HeadlessBackend::KeyTarget() const
+{
+	if (!fStack.empty() && fStack.back()->IsPopup())
+		return fStack.back();
+	return fActive;
+}
+
+HeadlessWindow* HeadlessBackend::Find(const void* owner) const
+{
+	for (HeadlessWindow* window : fWindows) {
+		if (window->Owner() == owner)
+			return window;
+	}
+	return nullptr;
+}
+
+void HeadlessBackend::PostPointer(uint32 what, BPoint where, int32 clicks, float wheel)
+{
+	HeadlessWindow* target = PointerTarget(where);
+	if (target == nullptr)
+		return;
+	BMessage* message = new BMessage(what);
+	message->AddInt64("when", system_time());
+	message->AddPoint("where", where - target->fFrame.LeftTop());
+	message->AddPoint("screen_where", where);
+	message->AddInt32("buttons", (int32)fButtons);
+	message->AddInt32("modifiers", 0);
+	if (what == B_MOUSE_DOWN)
+		message->AddInt32("clicks", clicks);
+	if (what == B_MOUSE_WHEEL_CHANGED) {
+		message->AddFloat("be:wheel_delta_x", 0.0f);
+		message->AddFloat("be:wheel_delta_y", wheel);
+	}
+	target->Client()->PostDisplayMessage(message);
+}
+
+void HeadlessBackend::MoveMouse(BPoint where)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fPointer = where;
+	PostPointer(B_MOUSE_MOVED, where, 0, 0);
+}
+
+void HeadlessBackend::MouseDown(BPoint where, uint32 buttons)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	if (fPointer != where) {
+		fPointer = where;
+		PostPointer(B_MOUSE_MOVED, where, 0, 0);
+	}
+	HeadlessWindow* target = PointerTarget(where);
+	bigtime_t now = system_time();
+	bool again = target != nullptr && target == fLastClickWindow
+		&& now - fLastClickTime < kDoubleClickTime
+		&& std::fabs(where.x - fLastClickPoint.x) <= kDoubleClickDistance
+		&& std::fabs(where.y - fLastClickPoint.y) <= kDoubleClickDistance;
+	fClicks = again ? fClicks + 1 : 1;
+	fLastClickTime = now;
+	fLastClickPoint = where;
+	fLastClickWindow = target;
+	fButtons |= buttons;
+	if (target != nullptr && target != fActive)
+		Raise(target);
+	PostPointer(B_MOUSE_DOWN, where, fClicks, 0);
+	fGrab = target;
+}
+
+void HeadlessBackend::MouseUp(BPoint where)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	if (fPointer != where) {
+		fPointer = where;
+		PostPointer(B_MOUSE_MOVED, where, 0, 0);
+	}
+	fButtons = 0;
+	PostPointer(B_MOUSE_UP, where, 0, 0);
+	fGrab = nullptr;
+}
+
+void HeadlessBackend::Wheel(BPoint where, float deltaY)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fPointer = where;
+	PostPointer(B_MOUSE_WHEEL_CHANGED, where, 0, deltaY);
+}
+
+void HeadlessBackend::TypeKey(const char* bytes, uint32 modifiers, int32 key)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	HeadlessWindow* target = KeyTarget();
+	if (target == nullptr || bytes == nullptr)
+		return;
+	BMessage* message = new BMessage(B_KEY_DOWN);
+	message->AddInt64("when", system_time());
+	message->AddString("bytes", bytes);
+	message->AddInt32("key", key);
+	message->AddInt32("modifiers", (int32)modifiers);
+	message->AddInt32("raw_char", (int32)(uint8)bytes[0]);
+	target->Client()->PostDisplayMessage(message);
+}
+
+bool HeadlessBackend::CloseWindow(const void* owner)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	HeadlessWindow* window = Find(owner);
+	if (window == nullptr)
+		return false;
+	window->Client()->PostDisplayMessage(new BMessage(B_QUIT_REQUESTED));
+	return true;
+}
+
+bool HeadlessBackend::AllIdle()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return std::all_of(fWindows.begin(), fWindows.end(),
+		[](HeadlessWindow* window) { return window->Client()->IsDisplayIdle(); });
+}
+
+Framebuffer HeadlessBackend::Compose()
+{
+	Framebuffer screen(fWidth, fHeight);
+	for (int32 y = 0; y < fHeight; y++)
+		std::fill_n(screen.Row(y), fWidth, kDesktopPixel);
+	std::lock_guard<std::mutex> guard(fLock);
+	for (HeadlessWindow* window : fStack) {
+		Framebuffer pixels = window->ShownPixels();
+		int32 left = (int32)std::lround(window->fFrame.left);
+		int32 top = (int32)std::lround(window->fFrame.top);
+		PixelRect area = PixelRect{left, top, left + pixels.Width() - 1, top + pixels.Height() - 1}
+			.Intersect(screen.Extent());
+		for (int32 y = area.top; y <= area.bottom; y++) {
+			memcpy(screen.Row(y) + area.left, pixels.Row(y - top) + (area.left - left),
+				(size_t)area.Width() * 4);
+		}
+	}
+	return screen;
+}
+
+uint32 HeadlessBackend::ScreenPixel(int32 x, int32 y)
+{
+	if (x < 0 || y < 0 || x >= fWidth || y >= fHeight)
+		return 0;
+	std::lock_guard<std::mutex> guard(fLock);
+	for (auto shown = fStack.rbegin(); shown != fStack.rend(); ++shown) {
+		BRect frame = (*shown)->fFrame;
+		int32 left = (int32)std::lround(frame.left);
+		int32 top = (int32)std::lround(frame.top);
+		if (x >= left && y >= top && x <= left + (int32)std::lround(frame.Width())
+			&& y <= top + (int32)std::lround(frame.Height()))
+			return (*shown)->ShownPixel(x - left, y - top);
+	}
+	return kDesktopPixel;
+}
+
+bool HeadlessBackend::WindowPixels(const void* owner, Framebuffer* pixels)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	HeadlessWindow* window = Find(owner);
+	if (window == nullptr)
+		return false;
+	*pixels = window->ShownPixels();
+	return true;
+}
+
+bool HeadlessBackend::WindowPixel(const void* owner, int32 x, int32 y, uint32* pixel)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	HeadlessWindow* window = Find(owner);
+	if (window == nullptr)
+		return false;
+	*pixel = window->ShownPixel(x, y);
+	return true;
+}

@@ -1,0 +1,145 @@
+// BFont: family, style and size, measured through the display's text
+// engine. Setting the face picks the family's regular or bold style.
+#include "Font.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "TextEngine.h"
+
+namespace {
+
+const char* const kSansFamily = "DejaVu Sans";
+const char* const kMonoFamily = "DejaVu Sans Mono";
+const char* const kRegularStyle = "Book";
+const char* const kBoldStyle = "Bold";
+
+BFont MakeFont(const char* family, const char* style)
+{
+	BFont font;
+	font.SetFamilyAndStyle(family, style);
+	font.SetSize(12.0f);
+	return font;
+}
+
+const BFont sPlainFont = MakeFont(kSansFamily, kRegularStyle);
+const BFont sBoldFont = MakeFont(kSansFamily, kBoldStyle);
+const BFont sFixedFont = MakeFont(kMonoFamily, kRegularStyle);
+
+}	// namespace
+
+const BFont* be_plain_font = &sPlainFont;
+const BFont* be_bold_font = &sBoldFont;
+const BFont* be_fixed_font = &sFixedFont;
+
+BFont::BFont()
+	:
+	fFamily(kSansFamily),
+	fStyle(kRegularStyle),
+	fSize(12.0f),
+	fFace(B_REGULAR_FACE)
+{
+}
+
+BFont::BFont(const BFont& other) = default;
+
+BFont::BFont(const BFont* other)
+	:
+	BFont()
+{
+	if (other != nullptr)
+		*this = *other;
+}
+
+BFont& BFont::operator=(const BFont& other) = default;
+
+bool BFont::operator==(const BFont& other) const
+{
+	return fFamily == other.fFamily && fStyle == other.fStyle && fSize == other.fSize
+		&& fFace == other.fFace;
+}
+
+bool BFont::operator!=(const BFont& other) const
+{
+	return !(*this == other);
+}
+
+status_t BFont::SetFamilyAndStyle(const char* family, const char* style)
+{
+	if (family == nullptr && style == nullptr)
+		return B_BAD_VALUE;
+	if (family != nullptr)
+		fFamily = family;
+	if (style != nullptr) {
+		fStyle = style;
+		fFace = strcasestr(style, "bold") != nullptr ? B_BOLD_FACE : B_REGULAR_FACE;
+	}
+	return B_OK;
+}
+
+void BFont::GetFamilyAndStyle(BString* family, BString* style) const
+{
+	if (family != nullptr)
+		*family = fFamily;
+	if (style != nullptr)
+		*style = fStyle;
+}
+
+void BFont::SetSize(float size)
+{
+	if (std::isfinite(size) && size > 0)
+		fSize = size;
+}
+
+float BFont::Size() const
+{
+	return fSize;
+}
+
+void BFont::SetFace(uint16 face)
+{
+	fFace = (face & B_BOLD_FACE) != 0 ? B_BOLD_FACE : B_REGULAR_FACE;
+	fStyle = fFace == B_BOLD_FACE ? kBoldStyle : kRegularStyle;
+}
+
+uint16 BFont::Face() const
+{
+	return fFace;
+}
+
+float BFont::StringWidth(const char* string) const
+{
+	return string != nullptr ? StringWidth(string, (int32)strlen(string)) : 0.0f;
+}
+
+float BFont::StringWidth(const char* string, int32 length) const
+{
+	return TextEngine::Default().StringWidth(Spec(), string, length);
+}
+
+void BFont::GetHeight(font_height* height) const
+{
+	TextEngine::Default().GetHeight(Spec(), height);
+}
+
+FontSpec BFont::Spec() const
+{
+	FontSpec spec;
+	spec.family = fFamily.String();
+	spec.style = fStyle.String();
+	spec.size = fSize;
+	return spec;
+}
+
+void BFont::CopyFrom(const BFont& source, uint32 mask)
+{
+	if ((mask & B_FONT_FAMILY_AND_STYLE) != 0) {
+		fFamily = source.fFamily;
+		fStyle = source.fStyle;
+		fFace = source.fFace;
+	}
+	if ((mask & B_FONT_SIZE) != 0)
+		fSize = source.fSize;
+	if ((mask & B_FONT_FACE) != 0 && (mask & B_FONT_FAMILY_AND_STYLE) == 0)
+		SetFace(source.fFace);
+}
