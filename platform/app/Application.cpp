@@ -196,6 +196,8 @@ uint32 BApplication::AppFlags() const
 
 thread_id BApplication::Run()
 {
+	// The start-up hooks already run in the application's thread.
+	AdoptCallingThread();
 	std::vector<std::string> arguments = ReadCommandLine();
 	if (arguments.size() > 1) {
 		BMessage* argv = new BMessage(B_ARGV_RECEIVED);

@@ -65,7 +65,14 @@ void BHandler::SetNextHandler(BHandler* handler)
 
 bool BHandler::LockLooper()
 {
-	return fLooper != nullptr && fLooper->Lock();
+	BLooper* looper = fLooper;
+	if (looper == nullptr || !looper->Lock())
+		return false;
+	// The handler may have moved to another looper while we waited.
+	if (fLooper == looper)
+		return true;
+	looper->Unlock();
+	return false;
 }
 
 void BHandler::UnlockLooper()

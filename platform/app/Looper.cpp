@@ -88,12 +88,15 @@ void BLooper::ThreadEntry()
 	delete this;
 }
 
+void BLooper::AdoptCallingThread()
+{
+	std::lock_guard<std::mutex> guard(fQueueMutex);
+	fThreadId.store(find_thread(nullptr));
+}
+
 void BLooper::RunLoopInCallingThread()
 {
-	{
-		std::lock_guard<std::mutex> guard(fQueueMutex);
-		fThreadId.store(find_thread(nullptr));
-	}
+	AdoptCallingThread();
 	Loop();
 }
 

@@ -63,6 +63,9 @@ public:
 	int32 Token() const;
 
 protected:
+	// Makes the calling thread the looper's own, for a loop that runs in a
+	// thread the looper did not start.
+	void AdoptCallingThread();
 	// Runs the loop in the calling thread until Quit; BApplication::Run uses it.
 	void RunLoopInCallingThread();
 	// Adds a message to the queue, taking ownership; the road of every post.

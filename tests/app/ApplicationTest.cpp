@@ -48,7 +48,13 @@ public:
 		return std::find(fEvents.begin(), fEvents.end(), event) != fEvents.end();
 	}
 
-	void ReadyToRun() override { Add("ready"); }
+	std::atomic<bool> readyInLoopThread{false};
+
+	void ReadyToRun() override
+	{
+		readyInLoopThread.store(Thread() == find_thread(nullptr));
+		Add("ready");
+	}
 	void AboutRequested() override { Add("about"); }
 	void RefsReceived(BMessage*) override { Add("refs"); }
 	void AppActivated(bool active) override { Add(active ? "activated 1" : "activated 0"); }
@@ -137,6 +143,7 @@ TEST(ApplicationTest, ReadyToRunComesOnceBeforeQueuedMessages)
 		ASSERT_TRUE(runner.WaitForEnd());
 	}
 	EXPECT_EQ(WithoutArgv(app->Events()), (std::vector<std::string>{"ready", "message frst"}));
+	EXPECT_TRUE(app->readyInLoopThread.load());
 	app.reset();
 	EXPECT_EQ(be_app, nullptr);
 	EXPECT_FALSE(be_app_messenger.IsValid());

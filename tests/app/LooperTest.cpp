@@ -294,6 +294,11 @@ TEST(LooperTest, MessagesReachTheirHandlerOrThePreferredOne)
 	EXPECT_EQ(looper->HandlerAt(1), &target);
 	EXPECT_EQ(looper->HandlerAt(3), nullptr);
 	EXPECT_EQ(target.Looper(), looper);
+	EXPECT_FALSE(stranger.LockLooper());
+	ASSERT_TRUE(target.LockLooper());
+	EXPECT_TRUE(looper->IsLocked());
+	target.UnlockLooper();
+	EXPECT_FALSE(looper->IsLocked());
 	looper->Run();
 
 	EXPECT_EQ(looper->PostMessage('tgt1', &target), B_OK);
