@@ -30,10 +30,12 @@ URL_App::URL_App()
 	InstallTypesIfMissing();
 }
 
-// The window is gone by now (the platform deleted it when it quit), and the
-// settings file stays open until the process ends.
+// The window is gone by now (the platform deleted it when it quit), and with
+// it the only borrower of the settings file: the file is closed here, as the
+// loop has ended and nothing can write the frame any more.
 URL_App::~URL_App()
 {
+	delete fSettingsFile;
 }
 
 void URL_App::MessageReceived(BMessage* message)
