@@ -1,6 +1,8 @@
 // RosterListener: the lock file, the listening socket, and the thread that
-// serves connections. Connections are served one after another; a receive
-// timeout keeps a client that stalls from holding the socket for long.
+// serves connections. Connections are served one after another, so that
+// messages from senders that run one after another (a script of lw sends)
+// arrive in the order they were sent; a receive timeout keeps a client that
+// stalls from holding the socket for long.
 #include "RosterListener.h"
 
 #include <cerrno>
