@@ -84,6 +84,23 @@ TEST_F(LwSendTest, EveryFormOfTheCodeNamesTheSameMessage)
 	}
 }
 
+TEST_F(LwSendTest, SendsOneAfterAnotherArriveInTheirOrder)
+{
+	const int kSends = 10;
+	for (int i = 0; i < kSends; i++)
+		ASSERT_EQ(Run({"send", kSignature, "ordr", "--int32", "n=" + std::to_string(i)}), 0);
+	std::string last = "message ordr remote=1 n=" + std::to_string(kSends - 1);
+	ASSERT_TRUE(WaitFor([&] { return HasLine(fLog, last); }));
+	std::vector<std::string> seen;
+	for (const std::string& line : lwtest::ReadLines(fLog)) {
+		if (line.rfind("message ordr", 0) == 0)
+			seen.push_back(line);
+	}
+	ASSERT_EQ(seen.size(), (size_t)kSends);
+	for (int i = 0; i < kSends; i++)
+		EXPECT_EQ(seen[i], "message ordr remote=1 n=" + std::to_string(i));
+}
+
 TEST_F(LwSendTest, QuitRequestEndsTheApplication)
 {
 	ASSERT_EQ(Run({"send", kSignature, "_QRQ"}), 0) << Err();
