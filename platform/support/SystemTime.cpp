@@ -1,3 +1,5 @@
+// system_time: microseconds on the monotonic clock, which never jumps with
+// the wall clock, so intervals and deadlines measured with it hold.
 #include "SupportDefs.h"
 
 #include <time.h>
