@@ -7,6 +7,7 @@
 #include "AppDefs.h"
 #include "Message.h"
 #include "ScrollBar.h"
+#include "ScrollView.h"
 #include "Window.h"
 
 BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 resizingMode,
@@ -46,6 +47,14 @@ void BListView::FrameResized(float newWidth, float newHeight)
 {
 	BView::FrameResized(newWidth, newHeight);
 	UpdateScrollBar();
+}
+
+// A scroll view around the list shows the focus in its border.
+void BListView::MakeFocus(bool focused)
+{
+	BView::MakeFocus(focused);
+	if (BScrollView* scroll = dynamic_cast<BScrollView*>(Parent()))
+		scroll->TargetFocusChanged();
 }
 
 void BListView::Draw(BRect updateRect)

@@ -43,6 +43,7 @@ public:
 	void MouseDown(BPoint where) override;
 	void KeyDown(const char* bytes, int32 numBytes) override;
 	void FrameResized(float newWidth, float newHeight) override;
+	void MakeFocus(bool focused = true) override;
 	void MessageReceived(BMessage* message) override;
 
 	// Called after every change of the selection, before the message goes.

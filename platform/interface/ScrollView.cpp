@@ -107,15 +107,19 @@ void BScrollView::MessageReceived(BMessage* message)
 }
 
 // Fancy: a sunken double line, dark outside above and left, light below and
-// right. Plain: one dark line.
+// right. Plain: one dark line. While the target has the focus the line next
+// to it turns the keyboard navigation colour all round, so the user sees
+// where the keys go.
 void BScrollView::Draw(BRect /*updateRect*/)
 {
 	if (fBorder == B_NO_BORDER)
 		return;
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+	bool focused = fTarget != nullptr && fTarget->IsFocus();
+	rgb_color focus = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
 	BRect frame = Bounds();
 	if (fBorder == B_PLAIN_BORDER) {
-		SetHighColor(tint_color(panel, B_DARKEN_2_TINT));
+		SetHighColor(focused ? focus : tint_color(panel, B_DARKEN_2_TINT));
 		StrokeRect(frame);
 		return;
 	}
@@ -126,10 +130,20 @@ void BScrollView::Draw(BRect /*updateRect*/)
 	StrokeLine(frame.RightBottom());
 	StrokeLine(frame.LeftBottom());
 	frame.InsetBy(1, 1);
+	if (focused) {
+		SetHighColor(focus);
+		StrokeRect(frame);
+		return;
+	}
 	SetHighColor(tint_color(panel, B_DARKEN_4_TINT));
 	StrokeLine(frame.LeftBottom(), frame.LeftTop());
 	StrokeLine(frame.RightTop());
 	SetHighColor(panel);
 	StrokeLine(frame.RightBottom());
 	StrokeLine(frame.LeftBottom());
+}
+
+void BScrollView::TargetFocusChanged()
+{
+	Invalidate();
 }

@@ -28,6 +28,10 @@ public:
 	// Changes the border's look only: the frame and the children stay put.
 	void SetBorder(border_style border);
 
+	// A target calls this when it gains or loses the focus, which the
+	// border shows.
+	void TargetFocusChanged();
+
 	// The frame a scroll view would have around a target frame.
 	static BRect FrameAround(BRect targetFrame, bool horizontal, bool vertical,
 		border_style border);

@@ -256,6 +256,23 @@ TEST_F(ListViewWindowTest, ClickSelectsTheRowUnderThePointer)
 	EXPECT_EQ(fWindow->Count(kSelection), 2u);
 }
 
+TEST_F(ListViewWindowTest, ScrollViewBorderShowsTheListsFocus)
+{
+	BRect inner;
+	Locked(fWindow, [&] { inner = fScroll->ConvertToWindow(fScroll->Bounds().InsetByCopy(1, 1)); });
+	rgb_color focus = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
+	auto borderPixel = [&] {
+		return HeadlessScreen::WindowPixel(fWindow, int32(inner.left), int32(inner.top) + 20);
+	};
+	EXPECT_NE(borderPixel(), focus);
+	Locked(fWindow, [&] { fList->MakeFocus(true); });
+	Idle();
+	EXPECT_EQ(borderPixel(), focus);
+	Locked(fWindow, [&] { fList->MakeFocus(false); });
+	Idle();
+	EXPECT_NE(borderPixel(), focus);
+}
+
 TEST_F(ListViewWindowTest, ClickOnTheSelectedRowSendsNoSelection)
 {
 	Locked(fWindow, [&] { fList->Select(1); });
