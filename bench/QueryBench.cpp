@@ -15,6 +15,7 @@
 #include <AttributeIndex.h>
 #include <Node.h>
 #include <Query.h>
+#include <TypeConstants.h>
 #include <Volume.h>
 #include <VolumeRoster.h>
 
@@ -171,6 +172,31 @@ void BM_WalkOverQueryRatio(benchmark::State& state)
 	state.counters["ratio"] = querySeconds > 0 ? walkSeconds / querySeconds : 0;
 }
 BENCHMARK(BM_WalkOverQueryRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One write of an indexed attribute through the platform: the attribute
+// itself, then the file's row in the index (its own small transaction).
+void BM_IndexedAttributeWrite(benchmark::State& state)
+{
+	Fixture& fixture = TheFixture();
+	BNode node((fixture.root + "/f0/file0").c_str());
+	int number = 0;
+	for (auto _ : state) {
+		std::string signature = "application/x-vnd.bench-" + std::to_string(number++ % kSignatures);
+		node.WriteAttr("BEOS:APP_SIG", B_MIME_STRING_TYPE, 0, signature.c_str(),
+			signature.size() + 1);
+	}
+}
+BENCHMARK(BM_IndexedAttributeWrite)->Unit(benchmark::kMicrosecond);
+
+// The same write of an attribute the index does not hold, for comparison.
+void BM_PlainAttributeWrite(benchmark::State& state)
+{
+	Fixture& fixture = TheFixture();
+	BNode node((fixture.root + "/f0/file1").c_str());
+	for (auto _ : state)
+		node.WriteAttr("comment", B_STRING_TYPE, 0, "bench", 6);
+}
+BENCHMARK(BM_PlainAttributeWrite)->Unit(benchmark::kMicrosecond);
 
 void BM_Reindex(benchmark::State& state)
 {

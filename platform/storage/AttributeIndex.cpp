@@ -219,8 +219,12 @@ status_t AttributeIndex::Execute(const char* sql)
 
 status_t AttributeIndex::CreateSchema()
 {
-	// WAL lets queries read while another process writes.
+	// WAL lets queries read while another process writes. The index can
+	// always be rebuilt from the files, so a commit need not wait for the
+	// disk (a crash may lose the last changes, never the database).
 	status_t status = Execute("PRAGMA journal_mode = WAL");
+	if (status == B_OK)
+		status = Execute("PRAGMA synchronous = NORMAL");
 	if (status != B_OK)
 		return status;
 	return Execute(
@@ -265,6 +269,19 @@ status_t AttributeIndex::Update(const std::string& path)
 		return B_ENTRY_NOT_FOUND;
 
 	std::lock_guard<std::mutex> guard(fLock);
+	status_t status = Execute("BEGIN IMMEDIATE");
+	if (status != B_OK)
+		return status;
+	status = WriteRowReplacing(path, info);
+	if (status != B_OK) {
+		Execute("ROLLBACK");
+		return status;
+	}
+	return Execute("COMMIT");
+}
+
+status_t AttributeIndex::WriteRowReplacing(const std::string& path, const struct stat& info)
+{
 	Statement upsert(fDatabase, kUpsert);
 	if (upsert.InitCheck() != B_OK)
 		return upsert.InitCheck();

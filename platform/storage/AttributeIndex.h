@@ -81,6 +81,8 @@ private:
 	status_t Execute(const char* sql);
 	// Writes the row of one file through a prepared upsert statement.
 	status_t WriteRow(sqlite3_stmt* upsert, const std::string& path, const struct stat& info);
+	// The row of one file, and no other row under its path.
+	status_t WriteRowReplacing(const std::string& path, const struct stat& info);
 
 	sqlite3* fDatabase;
 	std::string fPath;
