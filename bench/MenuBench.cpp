@@ -1,6 +1,9 @@
 // Menus on the headless screen: from a click on a menu field to the open
 // menu drawn on screen, and filling and measuring a menu of many items.
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -16,9 +19,42 @@ namespace {
 
 const bigtime_t kTimeout = 10000000;
 
-BMenu* MakeMenu(int64 count)
+// Tells the benchmark each time it has drawn itself (in the pop-up's thread).
+class SignallingMenu : public BMenu {
+public:
+	SignallingMenu() : BMenu("None") {}
+
+	void Draw(BRect updateRect) override
+	{
+		BMenu::Draw(updateRect);
+		std::lock_guard<std::mutex> lock(fLock);
+		fDraws++;
+		fDrawn.notify_all();
+	}
+
+	int64 Draws()
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		return fDraws;
+	}
+
+	bool WaitForDrawsAbove(int64 count)
+	{
+		std::unique_lock<std::mutex> lock(fLock);
+		return fDrawn.wait_for(lock, std::chrono::microseconds(kTimeout),
+			[&] { return fDraws > count; });
+	}
+
+private:
+	std::mutex fLock;
+	std::condition_variable fDrawn;
+	int64 fDraws = 0;
+};
+
+template<typename MenuClass>
+MenuClass* MakeMenu(int64 count)
 {
-	BMenu* menu = new BMenu("None");
+	MenuClass* menu = new MenuClass();
 	menu->SetRadioMode(true);
 	menu->SetLabelFromMarked(true);
 	BMenuItem* none = new BMenuItem("None", new BMessage('papp'));
@@ -32,12 +68,12 @@ BMenu* MakeMenu(int64 count)
 	return menu;
 }
 
-// The click is injected, then the wait ends once the pop-up has drawn and
-// shown the menu; closing it again is not timed.
+// From the injected click to the end of the menu's first Draw in the pop-up
+// window; closing the menu again is not timed.
 void BM_OpenMenuToDrawn(benchmark::State& state)
 {
 	BWindow* window = new BWindow(BRect(100, 100, 450, 364), "bench", B_TITLED_WINDOW, 0);
-	BMenu* menu = MakeMenu(state.range(0));
+	SignallingMenu* menu = MakeMenu<SignallingMenu>(state.range(0));
 	BMenuField* field = new BMenuField(BRect(10, 120, 200, 150), "app dropdown", nullptr, menu);
 	window->AddChild(field);
 	BRect button = field->ConvertToScreen(field->ButtonFrame());
@@ -47,12 +83,15 @@ void BM_OpenMenuToDrawn(benchmark::State& state)
 		state.SkipWithError("the window did not settle");
 
 	for (auto _ : state) {
+		int64 draws = menu->Draws();
 		HeadlessScreen::Click(where);
-		if (!HeadlessScreen::WaitForIdle(kTimeout) || menu->Window() == nullptr) {
-			state.SkipWithError("the menu did not open");
+		if (!menu->WaitForDrawsAbove(draws)) {
+			state.SkipWithError("the menu was not drawn");
 			break;
 		}
 		state.PauseTiming();
+		if (!HeadlessScreen::WaitForIdle(kTimeout))
+			state.SkipWithError("the menu did not settle");
 		HeadlessScreen::TypeKey("\x1b");
 		if (!HeadlessScreen::WaitForIdle(kTimeout))
 			state.SkipWithError("the menu did not close");
@@ -64,12 +103,17 @@ void BM_OpenMenuToDrawn(benchmark::State& state)
 }
 BENCHMARK(BM_OpenMenuToDrawn)->Arg(3)->Arg(30)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+class PlainMenu : public BMenu {
+public:
+	PlainMenu() : BMenu("None") {}
+};
+
 // What a rebuild of the program's menu costs the menu: adding the items and
 // measuring them once.
 void BM_FillAndMeasure(benchmark::State& state)
 {
 	for (auto _ : state) {
-		BMenu* menu = MakeMenu(state.range(0));
+		BMenu* menu = MakeMenu<PlainMenu>(state.range(0));
 		float width = 0;
 		float height = 0;
 		menu->GetPreferredSize(&width, &height);

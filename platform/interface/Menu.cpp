@@ -33,7 +33,9 @@ BMenu::BMenu(const char* title, menu_layout layout)
 	fNaturalWidth(0),
 	fNaturalHeight(0)
 {
-	SetViewColor(ui_color(B_MENU_BACKGROUND_COLOR));
+	// Every item paints its own background; Draw fills only what the items
+	// leave, so no pixel is filled twice.
+	SetViewColor(B_TRANSPARENT_COLOR);
 }
 
 BMenu::~BMenu()
@@ -237,12 +239,20 @@ BWindow* BMenu::OwnerWindow() const
 void BMenu::Draw(BRect updateRect)
 {
 	LayoutItems();
+	BRect bounds = Bounds();
+	float itemsBottom = bounds.top + kBorder - 1;
 	for (BMenuItem* item : fItems) {
 		if (item->fFrame.Intersects(updateRect))
 			item->Draw();
+		itemsBottom = item->fFrame.bottom;
 	}
+	// Below the items (an empty menu, or one made taller than they are).
+	BRect rest(bounds.left, itemsBottom + 1, bounds.right, bounds.bottom);
+	SetHighColor(ui_color(B_MENU_BACKGROUND_COLOR));
+	if (rest.Intersects(updateRect))
+		FillRect(rest);
 	SetHighColor(tint_color(ui_color(B_MENU_BACKGROUND_COLOR), B_DARKEN_3_TINT));
-	StrokeRect(Bounds());
+	StrokeRect(bounds);
 }
 
 void BMenu::GetPreferredSize(float* width, float* height)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "InterfaceDefs.h"
 #include "Menu.h"
@@ -194,13 +195,36 @@ void BMenuField::DrawButton()
 	font_height fontHeight;
 	GetFontHeight(&fontHeight);
 	float baseline = button.top + kButtonVerticalInset + std::round(fontHeight.ascent);
-	if (fMenuItem->Label() != nullptr)
-		DrawString(fMenuItem->Label(), BPoint(button.left + kButtonTextInset, baseline));
-
 	float arrowRight = button.right - kArrowInset;
+	float textWidth = arrowRight - kArrowWidth - kButtonTextInset - (button.left + kButtonTextInset);
+	if (fMenuItem->Label() != nullptr) {
+		DrawString(FittedLabel(fMenuItem->Label(), textWidth).String(),
+			BPoint(button.left + kButtonTextInset, baseline));
+	}
+
 	float arrowTop = std::round((button.top + button.bottom) / 2) - 2;
 	FillTriangle(BPoint(arrowRight - kArrowWidth, arrowTop), BPoint(arrowRight, arrowTop),
 		BPoint(arrowRight - kArrowWidth / 2, arrowTop + kArrowWidth / 2));
+}
+
+BString BMenuField::FittedLabel(const char* label, float width) const
+{
+	if (StringWidth(label) <= width)
+		return BString(label);
+	const char* ellipsis = "\xe2\x80\xa6";
+	int32 length = static_cast<int32>(strlen(label));
+	BString shown;
+	while (length > 0) {
+		// One character back: past every UTF-8 continuation byte.
+		do
+			length--;
+		while (length > 0 && (static_cast<uint8>(label[length]) & 0xc0) == 0x80);
+		shown.SetTo(label, length);
+		shown << ellipsis;
+		if (StringWidth(shown.String()) <= width)
+			return shown;
+	}
+	return BString(ellipsis);
 }
 
 void BMenuField::MenuChanged()

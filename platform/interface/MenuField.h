@@ -4,6 +4,9 @@
 // until an item is chosen or the menu is dismissed; the chosen item is then
 // marked (radio mode) and invoked, all in the field's window thread.
 //
+// A label too long for the button is cut at a character boundary and ends
+// in an ellipsis; the item's own label stays whole.
+//
 // The label area lies left of the divider. A field made without a label has
 // no label area (divider 0); a label set on it later is kept (Label()) but
 // not shown, so that the button keeps the whole width.
@@ -48,6 +51,7 @@ private:
 	void DrawLabel();
 	void DrawButton();
 	void MenuChanged();
+	BString FittedLabel(const char* label, float width) const;
 
 	BString fLabel;
 	bool fHasLabel;

@@ -154,6 +154,18 @@ TEST(MenuFieldTest, ButtonShowsTheMarkedEntryAndAnArrow)
 	ASSERT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));
 	EXPECT_GT(labelInkRight(), shortRight + 50);
 
+	// Too long for the button: cut short of the arrow, which stays clear.
+	window->Lock();
+	longItem->SetLabel("/boot/home/config/apps/a very long path/to a browser/NetPositive");
+	window->Unlock();
+	ASSERT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));
+	EXPECT_GT(labelInkRight(), button.right - 40);
+	for (float y = button.top + 2; y < button.bottom - 1; y++) {
+		for (float x = button.right - 19; x < button.right - 14; x++)
+			EXPECT_FALSE(IsInk(HeadlessScreen::WindowPixel(window, x, y), face)) << x << "," << y;
+	}
+	EXPECT_STREQ(field->MenuItem()->Label(), longItem->Label());	// whole, only drawn short
+
 	window->Lock();
 	window->Quit();
 	EXPECT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));

@@ -439,6 +439,27 @@ TEST_F(PopUpMenuTest, PointerHighlightsTheEntryUnderIt)
 	EXPECT_TRUE(SameColor(background(beta), plain));
 }
 
+TEST_F(PopUpMenuTest, FocusedFieldOpensFromTheKeyboard)
+{
+	ShowWindow();
+	fWindow->Lock();
+	fField->MakeFocus(true);
+	fWindow->Unlock();
+	for (const char* key : {" ", "\n", "\x1f"}) {
+		SCOPED_TRACE(static_cast<int>(key[0]));
+		HeadlessScreen::TypeKey(key);
+		ASSERT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));
+		ASSERT_NE(fMenu->Window(), nullptr);
+		HeadlessScreen::TypeKey("\x1b");
+		ASSERT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));
+		EXPECT_EQ(fMenu->Window(), nullptr);
+	}
+	HeadlessScreen::TypeKey("a");	// other keys do nothing
+	ASSERT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));
+	EXPECT_EQ(fMenu->Window(), nullptr);
+	EXPECT_TRUE(fWindow->Choices().empty());
+}
+
 TEST_F(PopUpMenuTest, DisabledFieldDoesNotOpen)
 {
 	ShowWindow();
