@@ -91,22 +91,34 @@ std::string VolumeNameFor(const std::string& mountPoint, const std::string& sour
 	return fileSystem;
 }
 
-struct TableCacheKey {
-	std::string file;
-	struct timespec modified = {};
-	off_t size = -1;
-	ino_t inode = 0;
+std::string ReadWhole(const char* path, bool* readable)
+{
+	std::ifstream stream(path);
+	*readable = static_cast<bool>(stream);
+	std::stringstream text;
+	if (*readable)
+		text << stream.rdbuf();
+	return text.str();
+}
 
-	bool operator==(const TableCacheKey& other) const
-	{
-		return file == other.file && modified.tv_sec == other.modified.tv_sec
-			&& modified.tv_nsec == other.modified.tv_nsec && size == other.size
-			&& inode == other.inode;
-	}
-};
+// What a table file is known by: its name and the stat fields that change
+// with every write or replacement.
+std::string TableFileIdentity(const char* path)
+{
+	struct stat info;
+	if (stat(path, &info) != 0)
+		return std::string("file ") + path + " missing";
+	std::ostringstream identity;
+	identity << "file " << path << " " << info.st_ino << " " << info.st_size << " "
+		<< info.st_mtim.tv_sec << "." << info.st_mtim.tv_nsec;
+	return identity.str();
+}
 
+// The table last made, and what it was made from; a caller gets it again
+// as long as its source is unchanged, so the attribute probes of mounted
+// volumes run only when the mounts change.
 std::mutex sTableLock;
-TableCacheKey sTableKey;
+std::string sTableSource;
 std::shared_ptr<const VolumeTable> sTable;
 
 }	// namespace
@@ -114,34 +126,28 @@ std::shared_ptr<const VolumeTable> sTable;
 std::shared_ptr<const VolumeTable> VolumeTable::Current()
 {
 	const char* tableFile = getenv("LW_VOLUMES");
-	if (tableFile == nullptr || *tableFile == '\0')
-		return ReadMounts();
-
-	TableCacheKey key;
-	key.file = tableFile;
-	struct stat info;
-	if (stat(tableFile, &info) == 0) {
-		key.modified = info.st_mtim;
-		key.size = info.st_size;
-		key.inode = info.st_ino;
-	}
+	bool fromFile = tableFile != nullptr && *tableFile != '\0';
+	bool readable = true;
+	std::string mounts;
+	std::string source = fromFile ? TableFileIdentity(tableFile)
+		: "mounts " + (mounts = ReadWhole("/proc/self/mountinfo", &readable));
 
 	std::lock_guard<std::mutex> guard(sTableLock);
-	if (sTable != nullptr && sTableKey == key)
+	if (sTable != nullptr && sTableSource == source)
 		return sTable;
 
 	std::shared_ptr<VolumeTable> table;
-	std::ifstream stream(tableFile);
-	if (!stream) {
-		table = std::make_shared<VolumeTable>();
-		table->fFromTableFile = true;
-		table->fProblems.push_back(std::string("cannot read the volume table ") + tableFile);
+	if (fromFile) {
+		std::string text = ReadWhole(tableFile, &readable);
+		table = ParseTable(text);
+		if (!readable)
+			table->fProblems.push_back(std::string("cannot read the volume table ") + tableFile);
 	} else {
-		std::stringstream text;
-		text << stream.rdbuf();
-		table = ParseTable(text.str());
+		table = ParseMounts(mounts);
+		if (!readable)
+			table->fProblems.push_back("cannot read /proc/self/mountinfo");
 	}
-	sTableKey = key;
+	sTableSource = source;
 	sTable = table;
 	return sTable;
 }
@@ -213,14 +219,10 @@ void VolumeTable::AddTableLine(const std::string& line, int lineNumber)
 	fVolumes.push_back(volume);
 }
 
-std::shared_ptr<VolumeTable> VolumeTable::ReadMounts()
+std::shared_ptr<VolumeTable> VolumeTable::ParseMounts(const std::string& text)
 {
 	auto table = std::make_shared<VolumeTable>();
-	std::ifstream stream("/proc/self/mountinfo");
-	if (!stream) {
-		table->fProblems.push_back("cannot read /proc/self/mountinfo");
-		return table;
-	}
+	std::istringstream stream(text);
 	std::string line;
 	while (std::getline(stream, line)) {
 		// id parent major:minor root mount-point options [optional...] - type source super-options

@@ -42,8 +42,8 @@ struct VolumeRecord {
 
 class VolumeTable {
 public:
-	// The table as it is now. Mounted volumes are read again on every call;
-	// a volume table file is read again when it changed.
+	// The table as it is now: read again when the mounts or the volume
+	// table file changed since the last call, else the same table.
 	static std::shared_ptr<const VolumeTable> Current();
 
 	const std::vector<VolumeRecord>& Volumes() const { return fVolumes; }
@@ -57,11 +57,12 @@ public:
 	// The device that refs made under this path carry.
 	dev_t DeviceForPath(const std::string& path, dev_t hostDevice) const;
 
-	// Parses a volume table; public so that tests can feed it text.
+	// Parse a volume table or the text of /proc/self/mountinfo; public so
+	// that tests can feed them text.
 	static std::shared_ptr<VolumeTable> ParseTable(const std::string& text);
+	static std::shared_ptr<VolumeTable> ParseMounts(const std::string& text);
 
 private:
-	static std::shared_ptr<VolumeTable> ReadMounts();
 	void AddTableLine(const std::string& line, int lineNumber);
 
 	std::vector<VolumeRecord> fVolumes;

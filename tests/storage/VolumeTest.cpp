@@ -8,6 +8,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -146,6 +147,37 @@ TEST(VolumeTest, FaultyLinesAreSkippedAndDescribed)
 	EXPECT_NE(table->Problems()[1].find("no name"), std::string::npos);
 	EXPECT_NE(table->Problems()[2].find("sparkle"), std::string::npos);
 	EXPECT_NE(table->Problems()[3].find("twice"), std::string::npos);
+}
+
+TEST(VolumeTest, MountInfoLines)
+{
+	const std::string home = lwtest::TemporaryHome();
+	const std::string spaced = lwtest::MakeTemporaryFolder("with space");
+	std::string escaped = spaced;
+	escaped.replace(escaped.find(' '), 1, "\\040");
+	auto table = VolumeTable::ParseMounts(
+		"22 28 0:21 / /proc rw,relatime - proc proc rw\n"
+		"28 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n"
+		"40 28 254:0 /srv /srv-bind rw - ext4 /dev/vda rw\n"
+		"41 28 0:50 / " + escaped + " ro,nosuid master:2 - tmpfs tmpfs ro\n"
+		"42 28 0:51 / /no/such/mount rw - ext4 /dev/vdb rw\n"
+		"43 28 0:52 / " + home + " rw - ext4 /dev/vdc rw\n"
+		"garbage\n");
+	const auto& volumes = table->Volumes();
+	ASSERT_EQ(volumes.size(), 4u);
+	EXPECT_EQ(volumes[0].root, "/");
+	EXPECT_EQ(volumes[0].name, "vda");
+	EXPECT_EQ(volumes[0].device, makedev(254, 0));
+	EXPECT_FALSE(volumes[0].readOnly);
+	EXPECT_EQ(volumes[1].root, spaced);
+	EXPECT_EQ(volumes[1].fileSystem, "tmpfs");
+	EXPECT_TRUE(volumes[1].readOnly);
+	EXPECT_EQ(volumes[2].name, "mount");
+	EXPECT_FALSE(volumes[2].knowsAttr);	// nothing there to take attributes
+	EXPECT_EQ(volumes[3].root, home);
+	EXPECT_EQ(volumes[3].knowsAttr, storagetest::FolderTakesUserAttributes(home));
+	EXPECT_EQ(volumes[3].knowsMime, volumes[3].knowsAttr);
+	EXPECT_NE(volumes[3].indexPath.find("/linkwright/index/dev-0-52.sqlite"), std::string::npos);
 }
 
 TEST(VolumeTest, MissingTableFileMeansNoVolumes)
