@@ -7,6 +7,10 @@
 // so only the pop-up's thread reads and draws it; at any other time the menu
 // belongs to the owner's thread.
 //
+// Items always stand in one column: a menu made with B_ITEMS_IN_ROW or
+// B_ITEMS_IN_MATRIX keeps its layout value (Layout()) but is laid out as a
+// column, which is all that menus opened from a field need.
+//
 // In radio mode at most one item is marked: marking one, or adding one that
 // is already marked, unmarks all the others. With label-from-marked the
 // owner's button shows the marked item's label (the title when none is).
