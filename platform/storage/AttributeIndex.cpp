@@ -312,7 +312,7 @@ void AttributeIndex::FileChanged(const std::string& path)
 	if (volume == nullptr || !volume->allowsQuery || !volume->knowsAttr)
 		return;
 	std::shared_ptr<AttributeIndex> index;
-	if (Open(*volume, volume->fromTable, &index) != B_OK)
+	if (Open(*volume, true, &index) != B_OK)
 		return;
 	index->Update(canonical);
 }

@@ -47,10 +47,11 @@ public:
 	static bool IsIndexed(const char* attribute);
 
 	// After an indexed attribute of the file at path changed: updates its
-	// row in the index of its volume. A table volume that allows queries
-	// gets its index made on the first such write; elsewhere a volume
-	// without an index is left alone. Failures leave the index as it was
-	// (the reindex tool repairs it); the attribute itself is already written.
+	// row in the index of its volume. A volume that takes attributes and
+	// allows queries gets its index made on the first such write, so that
+	// an application registered through the platform is found at once; the
+	// reindex tool adds the files written before. Failures leave the index
+	// as it was; the attribute itself is already written.
 	static void FileChanged(const std::string& path);
 
 	// Makes or rebuilds the index of the volume with this device (what the
