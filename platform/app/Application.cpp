@@ -33,6 +33,9 @@ const bigtime_t kWindowQuitTimeout = 10 * 1000000;
 // A second launch may find the lock taken by an instance that has not
 // bound its socket yet; it retries this long before it gives up.
 const bigtime_t kHandOverPatience = 3 * 1000000;
+// An instance that takes the connection but does not read is given this
+// long before the second launch gives up on it.
+const bigtime_t kHandOverWriteTimeout = 10 * 1000000;
 const auto kHandOverRetryInterval = std::chrono::milliseconds(20);
 
 bool IsValidSignature(const char* signature)
@@ -165,10 +168,10 @@ void BApplication::HandOverLaunch()
 	if (arguments.size() > 1)
 		AddArguments(&relaunch, arguments);
 	bigtime_t deadline = system_time() + kHandOverPatience;
-	status_t status = RosterSocket::Send(fSignature.String(), relaunch);
+	status_t status = RosterSocket::Send(fSignature.String(), relaunch, kHandOverWriteTimeout);
 	while (status == B_BAD_PORT_ID && system_time() < deadline) {
 		std::this_thread::sleep_for(kHandOverRetryInterval);
-		status = RosterSocket::Send(fSignature.String(), relaunch);
+		status = RosterSocket::Send(fSignature.String(), relaunch, kHandOverWriteTimeout);
 	}
 	if (status != B_OK) {
 		fprintf(stderr, "BApplication: \"%s\" runs already but cannot be reached: %s\n",

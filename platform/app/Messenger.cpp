@@ -130,12 +130,14 @@ status_t BMessenger::SendMessage(uint32 command, BHandler* replyTo) const
 	return SendMessage(&message, replyTo);
 }
 
-status_t BMessenger::SendMessage(BMessage* message, BHandler*, bigtime_t) const
+status_t BMessenger::SendMessage(BMessage* message, BHandler*, bigtime_t timeout) const
 {
 	if (message == nullptr)
 		return B_BAD_VALUE;
+	// Local posts never wait; only a remote instance that does not read can
+	// keep a sender waiting.
 	if (fSignature.Length() > 0)
-		return RosterSocket::Send(fSignature.String(), *message);
+		return RosterSocket::Send(fSignature.String(), *message, timeout);
 	if (fLooperToken == kNoLooper)
 		return B_BAD_PORT_ID;
 	status_t status = B_BAD_PORT_ID;

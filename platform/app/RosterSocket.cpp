@@ -144,6 +144,8 @@ status_t RosterSocket::WriteMessage(int socketFd, const BMessage& message)
 		ssize_t sent = send(socketFd, flat.data() + written, flat.size() - written, MSG_NOSIGNAL);
 		if (sent < 0 && errno == EINTR)
 			continue;
+		if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+			return B_TIMED_OUT;
 		if (sent < 0)
 			return errno == EPIPE || errno == ECONNRESET ? B_BAD_PORT_ID : status_from_errno(errno);
 		written += sent;
@@ -151,12 +153,16 @@ status_t RosterSocket::WriteMessage(int socketFd, const BMessage& message)
 	return B_OK;
 }
 
-status_t RosterSocket::Send(const char* signature, const BMessage& message)
+status_t RosterSocket::Send(const char* signature, const BMessage& message, bigtime_t timeout)
 {
 	int fd = -1;
 	status_t status = Connect(signature, &fd);
 	if (status != B_OK)
 		return status;
+	if (timeout != B_INFINITE_TIMEOUT) {
+		timeval limit{(time_t)(timeout / 1000000), (suseconds_t)(timeout % 1000000)};
+		setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+	}
 	status = WriteMessage(fd, message);
 	close(fd);
 	return status;

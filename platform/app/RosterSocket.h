@@ -22,7 +22,10 @@ public:
 	// B_BAD_PORT_ID when none listens.
 	static status_t Connect(const char* signature, int* socketFd);
 	// Delivers one message to the running application of the signature.
-	static status_t Send(const char* signature, const BMessage& message);
+	// Writing waits at most timeout for an instance that does not read
+	// (B_TIMED_OUT); B_INFINITE_TIMEOUT waits as long as it takes.
+	static status_t Send(const char* signature, const BMessage& message,
+		bigtime_t timeout = B_INFINITE_TIMEOUT);
 	static bool IsListening(const char* signature);
 	// Writes one flattened message to a connected socket.
 	static status_t WriteMessage(int socketFd, const BMessage& message);

@@ -282,6 +282,30 @@ TEST(RosterTest, SocketLeftByACrashedInstanceIsReplaced)
 	EXPECT_TRUE(WaitFor([&] { return app.Received('new '); }));
 }
 
+TEST(RosterTest, SendingToAnInstanceThatDoesNotReadTimesOut)
+{
+	BString lockPath;
+	BString socketPath;
+	ASSERT_EQ(RosterSocket::PathsFor(kSignature, &lockPath, &socketPath), B_OK);
+	// It takes connections (the kernel does, up to the backlog) but never
+	// reads them.
+	int wedged = socket(AF_UNIX, SOCK_STREAM, 0);
+	sockaddr_un address{};
+	address.sun_family = AF_UNIX;
+	strncpy(address.sun_path, socketPath.String(), sizeof(address.sun_path) - 1);
+	ASSERT_EQ(bind(wedged, (const sockaddr*)&address, sizeof(address)), 0);
+	ASSERT_EQ(listen(wedged, 4), 0);
+
+	// Larger than any socket buffer, so the writer has to wait for a reader.
+	std::vector<char> blob(8 << 20, 'x');
+	BMessage big('big ');
+	ASSERT_EQ(big.AddData("blob", B_RAW_TYPE, blob.data(), blob.size()), B_OK);
+	EXPECT_EQ(RosterSocket::Send(kSignature, big, 200000), B_TIMED_OUT);
+	EXPECT_EQ(BMessenger(kSignature).SendMessage(&big, nullptr, 200000), B_TIMED_OUT);
+	close(wedged);
+	unlink(socketPath.String());
+}
+
 TEST(RosterTest, ConnectionsFromAnotherUserAreDropped)
 {
 	if (geteuid() != 0)

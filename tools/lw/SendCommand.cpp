@@ -13,6 +13,10 @@
 
 namespace {
 
+// An application that takes the connection but does not read is given
+// this long; lw send then fails instead of hanging.
+const bigtime_t kWriteTimeout = 10 * 1000000;
+
 const char* kUsage =
 	"usage: lw send SIGNATURE CODE [--string NAME=VALUE]... [--int32 NAME=VALUE]...\n"
 	"\n"
@@ -138,7 +142,7 @@ int RunSend(int argc, char** argv)
 			return UsageError("not a field: ", argv[i + 1]);
 	}
 
-	status_t status = BMessenger(signature).SendMessage(&message);
+	status_t status = BMessenger(signature).SendMessage(&message, nullptr, kWriteTimeout);
 	if (status == B_BAD_PORT_ID) {
 		fprintf(stderr, "lw send: no running application with signature %s\n", signature);
 		return kExitFailure;
