@@ -40,6 +40,11 @@ BMenu::BMenu(const char* title, menu_layout layout)
 
 BMenu::~BMenu()
 {
+	// Deleted by someone other than its owner: the owner forgets it.
+	if (fSuperitem != nullptr && fSuperitem->fSubmenu == this)
+		fSuperitem->fSubmenu = nullptr;
+	if (fField != nullptr && fField->fMenu == this)
+		fField->fMenu = nullptr;
 	for (BMenuItem* item : fItems) {
 		item->fMenu = nullptr;
 		delete item;

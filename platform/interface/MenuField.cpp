@@ -43,7 +43,7 @@ BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* 
 BMenuField::~BMenuField()
 {
 	if (fMenu != nullptr)
-		fMenu->SetOwner(nullptr, nullptr);
+		fMenu->fField = nullptr;
 	delete fMenuItem;	// and with it the menu
 }
 

@@ -56,7 +56,9 @@ BMenuItem::~BMenuItem()
 {
 	if (fMenu != nullptr)
 		fMenu->RemoveItem(this);
-	delete fSubmenu;
+	BMenu* submenu = fSubmenu;
+	fSubmenu = nullptr;
+	delete submenu;
 }
 
 void BMenuItem::SetLabel(const char* label)

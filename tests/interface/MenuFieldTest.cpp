@@ -108,6 +108,15 @@ TEST(MenuFieldTest, DeletingTheFieldDeletesItsMenuAndItems)
 	delete field;
 	EXPECT_EQ(menus, 1);
 	EXPECT_EQ(items, 2);
+
+	// A menu deleted first is forgotten by its field, not deleted twice.
+	BMenu* early = new CountedMenu("None", &menus);
+	field = new BMenuField(BRect(0, 0, 100, 20), "field", nullptr, early);
+	delete early;
+	EXPECT_EQ(field->Menu(), nullptr);
+	EXPECT_EQ(field->MenuItem()->Submenu(), nullptr);
+	delete field;
+	EXPECT_EQ(menus, 2);
 }
 
 TEST(MenuFieldTest, ButtonShowsTheMarkedEntryAndAnArrow)
