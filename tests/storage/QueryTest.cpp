@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -384,6 +385,37 @@ TEST_F(QueryTest, RemovingAnIndexedAttributeUpdatesTheIndex)
 	ASSERT_EQ(AttributeIndex::Reindex(first.Device(), nullptr), B_OK);
 	EXPECT_EQ(SearchAllVolumes(AppPredicate("application/x-vnd.removed")),
 		std::vector<std::string>{fFirst + "/App"});
+}
+
+}	// namespace
+
+namespace {
+
+TEST(MountedVolumeQueryTest, FirstIndexedWriteMakesTheIndexInTheDataFolder)
+{
+	unsetenv("LW_VOLUMES");
+	const std::string folder = lwtest::MakeTemporaryFolder("mounted");
+	struct stat info;
+	ASSERT_EQ(stat(folder.c_str(), &info), 0);
+	BVolume volume;
+	ASSERT_EQ(volume.SetToVolumeOf(folder.c_str()), B_OK);
+	ASSERT_EQ(volume.Device(), info.st_dev);
+	if (!volume.KnowsAttr())
+		GTEST_SKIP() << "the file system of " << folder << " takes no user attributes";
+
+	const char* signature = "application/x-vnd.test-mounted";
+	MakeApp(folder + "/Tool", signature);
+	EXPECT_TRUE(volume.KnowsQuery());
+	std::string index = std::string(getenv("XDG_DATA_HOME")) + "/linkwright/index/dev-"
+		+ std::to_string(major(info.st_dev)) + "-" + std::to_string(minor(info.st_dev))
+		+ ".sqlite";
+	EXPECT_EQ(stat(index.c_str(), &info), 0) << index;
+
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate(AppPredicate(signature).c_str());
+	ASSERT_EQ(query.Fetch(), B_OK);
+	EXPECT_EQ(PathsOfHits(query), std::vector<std::string>{folder + "/Tool"});
 }
 
 }	// namespace
