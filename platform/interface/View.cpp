@@ -628,8 +628,9 @@ void BView::SetFont(const BFont* font, uint32 mask)
 {
 	if (font == nullptr)
 		return;
+	// No redraw of its own: views set fonts inside Draw, and the caller
+	// invalidates when the change must show.
 	fFont.CopyFrom(*font, mask);
-	Invalidate();
 }
 
 void BView::GetFont(BFont* font) const
@@ -641,7 +642,6 @@ void BView::GetFont(BFont* font) const
 void BView::SetFontSize(float size)
 {
 	fFont.SetSize(size);
-	Invalidate();
 }
 
 void BView::SetDrawingMode(drawing_mode mode)
