@@ -6,12 +6,10 @@
 #include "RosterListener.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "DataIO.h"
@@ -92,9 +90,7 @@ status_t RosterListener::Listen(int32 looperToken)
 	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 	if (fd < 0)
 		return status_from_errno(errno);
-	sockaddr_un address{};
-	address.sun_family = AF_UNIX;
-	strncpy(address.sun_path, fSocketPath.String(), sizeof(address.sun_path) - 1);
+	sockaddr_un address = RosterSocket::AddressOf(fSocketPath);
 	if (bind(fd, (const sockaddr*)&address, sizeof(address)) != 0
 		|| listen(fd, kBacklog) != 0 || pipe2(fWakeFds, O_CLOEXEC) != 0) {
 		status_t status = status_from_errno(errno);

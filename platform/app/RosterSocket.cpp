@@ -9,7 +9,6 @@
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <vector>
@@ -104,6 +103,14 @@ status_t RosterSocket::PathsFor(const char* signature, BString* lockPath, BStrin
 	return B_OK;
 }
 
+sockaddr_un RosterSocket::AddressOf(const BString& socketPath)
+{
+	sockaddr_un address{};
+	address.sun_family = AF_UNIX;
+	strncpy(address.sun_path, socketPath.String(), sizeof(address.sun_path) - 1);
+	return address;
+}
+
 status_t RosterSocket::Connect(const char* signature, int* socketFd)
 {
 	BString lockPath;
@@ -114,9 +121,7 @@ status_t RosterSocket::Connect(const char* signature, int* socketFd)
 	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 	if (fd < 0)
 		return status_from_errno(errno);
-	sockaddr_un address{};
-	address.sun_family = AF_UNIX;
-	strncpy(address.sun_path, socketPath.String(), sizeof(address.sun_path) - 1);
+	sockaddr_un address = AddressOf(socketPath);
 	if (connect(fd, (const sockaddr*)&address, sizeof(address)) != 0) {
 		int error = errno;
 		close(fd);

@@ -5,6 +5,8 @@
 // socket that carries flattened messages into that instance's queue.
 #pragma once
 
+#include <sys/un.h>
+
 #include "Message.h"
 
 class RosterSocket {
@@ -17,6 +19,8 @@ public:
 	// name a path outside the folder.
 	static status_t PathsFor(const char* signature, BString* lockPath, BString* socketPath);
 	static BString FileStem(const char* signature);
+	// The socket address of a path that PathsFor made (and so fits).
+	static sockaddr_un AddressOf(const BString& socketPath);
 
 	// A connected socket to the running application of the signature, or
 	// B_BAD_PORT_ID when none listens.

@@ -268,9 +268,7 @@ TEST(RosterTest, SocketLeftByACrashedInstanceIsReplaced)
 	ASSERT_EQ(RosterSocket::PathsFor(kSignature, &lockPath, &socketPath), B_OK);
 	// A bound socket whose owner is gone: the file stays, nobody listens.
 	int stale = socket(AF_UNIX, SOCK_STREAM, 0);
-	sockaddr_un address{};
-	address.sun_family = AF_UNIX;
-	strncpy(address.sun_path, socketPath.String(), sizeof(address.sun_path) - 1);
+	sockaddr_un address = RosterSocket::AddressOf(socketPath);
 	ASSERT_EQ(bind(stale, (const sockaddr*)&address, sizeof(address)), 0);
 	close(stale);
 	ASSERT_TRUE(std::filesystem::exists(socketPath.String()));
@@ -290,9 +288,7 @@ TEST(RosterTest, SendingToAnInstanceThatDoesNotReadTimesOut)
 	// It takes connections (the kernel does, up to the backlog) but never
 	// reads them.
 	int wedged = socket(AF_UNIX, SOCK_STREAM, 0);
-	sockaddr_un address{};
-	address.sun_family = AF_UNIX;
-	strncpy(address.sun_path, socketPath.String(), sizeof(address.sun_path) - 1);
+	sockaddr_un address = RosterSocket::AddressOf(socketPath);
 	ASSERT_EQ(bind(wedged, (const sockaddr*)&address, sizeof(address)), 0);
 	ASSERT_EQ(listen(wedged, 4), 0);
 
@@ -333,9 +329,7 @@ TEST(RosterTest, ConnectionsFromAnotherUserAreDropped)
 		if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
 			_exit(10);
 		int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-		sockaddr_un address{};
-		address.sun_family = AF_UNIX;
-		strncpy(address.sun_path, socketPath.String(), sizeof(address.sun_path) - 1);
+		sockaddr_un address = RosterSocket::AddressOf(socketPath);
 		if (connect(fd, (const sockaddr*)&address, sizeof(address)) != 0)
 			_exit(11);
 		// The listener may already have hung up; the message is lost either way.
