@@ -263,10 +263,11 @@ void BTextView::Layout() const
 }
 
 // Greedy: a line takes characters while they fit. Spaces may hang past the
-// edge, so a line breaks after its last space, which the line does not
-// show; a line with no space to break at is cut between characters, and
-// always keeps at least one, so a width too narrow for any character still
-// ends.
+// edge, so a line breaks at its last run of spaces, which neither it nor the
+// next line shows; a line with no space to break at is cut between
+// characters, and always keeps at least one, so a width too narrow for any
+// character still ends. The last line of a paragraph keeps its trailing
+// spaces, so that a caret typed past them still moves.
 void BTextView::BreakParagraph(int32 start, int32 end, float width) const
 {
 	if (start == end) {
@@ -277,15 +278,24 @@ void BTextView::BreakParagraph(int32 start, int32 end, float width) const
 	int32 lineStart = start;
 	while (lineStart < end) {
 		int32 fitEnd = lineStart;
-		int32 spaceAt = -1;
+		// The last run of spaces after a word: where the line may break.
+		int32 runStart = -1;
+		int32 runEnd = -1;
+		bool sawWord = false;
 		int32 position = lineStart;
 		while (position < end) {
 			int32 next = NextCharacter(position);
-			if (text[position] == ' ') {
-				if (position > lineStart)
-					spaceAt = position;
+			// Stray continuation bytes after a space make it more than a
+			// space: those are measured like any character.
+			if (text[position] == ' ' && next == position + 1) {
+				if (sawWord && runEnd != position)
+					runStart = position;
+				if (sawWord)
+					runEnd = next;
 			} else if (fLayoutFont.StringWidth(text + lineStart, next - lineStart) > width) {
 				break;
+			} else {
+				sawWord = true;
 			}
 			fitEnd = next;
 			position = next;
@@ -294,9 +304,9 @@ void BTextView::BreakParagraph(int32 start, int32 end, float width) const
 			fLines.push_back({lineStart, end - lineStart});
 			return;
 		}
-		if (spaceAt >= 0) {
-			fLines.push_back({lineStart, spaceAt - lineStart});
-			lineStart = spaceAt + 1;
+		if (runStart >= 0) {
+			fLines.push_back({lineStart, runStart - lineStart});
+			lineStart = runEnd;
 			continue;
 		}
 		int32 cut = std::max(fitEnd, NextCharacter(lineStart));

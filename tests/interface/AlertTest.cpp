@@ -72,6 +72,17 @@ TEST(Alert, GoReturnsAtOnceAndAClickClosesIt)
 	EXPECT_LE(std::fabs((frame.top + frame.bottom) - (screen.top + screen.bottom)), 2);
 	EXPECT_TRUE(screen.Contains(frame));
 	EXPECT_TRUE(alert->Flags() & B_NOT_RESIZABLE);
+	// The message's text is drawn: dark pixels in the text view's area.
+	BRect text;
+	Locked(alert, [&] { text = alert->TextView()->ConvertToWindow(alert->TextView()->Bounds()); });
+	int dark = 0;
+	for (int32 y = int32(text.top); y <= int32(text.bottom); y++) {
+		for (int32 x = int32(text.left); x <= int32(text.right); x++)
+			dark += HeadlessScreen::WindowPixel(alert, x, y).red < 100 ? 1 : 0;
+	}
+	EXPECT_GT(dark, 50);
+	if (const char* keep = getenv("LW_ALERT_PNG"))
+		HeadlessScreen::WriteWindowPNG(alert, keep);
 
 	HeadlessScreen::Click(ButtonCentre(alert, 0));
 	EXPECT_TRUE(WaitUntilGone(messenger)) << "the alert closes and deletes itself";

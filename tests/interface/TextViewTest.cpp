@@ -1,6 +1,8 @@
 // BTextView: replacing, inserting and deleting text, word wrap inside the
 // text rectangle (UTF-8 aware), a view that only shows its text, and the
 // small editor of an editable one.
+#include <iterator>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -118,6 +120,19 @@ TEST(TextViewLayout, NewlinesEndLinesAndLongWordsAreCut)
 	EXPECT_EQ(total, view->TextLength()) << "cutting loses no bytes";
 }
 
+TEST(TextViewLayout, RunsOfSpacesBreakAsOne)
+{
+	std::unique_ptr<BTextView> view(MakeView(60));
+	view->SetText("word   averyverylongword");
+	ASSERT_GE(view->CountLines(), 2);
+	EXPECT_EQ(view->OffsetAt(1), 7) << "the next line starts after the whole run";
+	EXPECT_EQ(view->LineWidth(0), view->StringWidth("word"));
+
+	view->SetText("   averyverylongword");
+	EXPECT_EQ(LineText(*view, 0).substr(0, 4), "   a")
+		<< "leading spaces are no place to break: the word is cut after them";
+}
+
 TEST(TextViewLayout, NarrowRectStillShowsOneCharacterPerLine)
 {
 	std::unique_ptr<BTextView> view(MakeView(1));
@@ -154,6 +169,55 @@ TEST(TextViewLayout, PointsAndOffsetsAgree)
 	EXPECT_EQ(view->OffsetAt(BPoint(third.x + 1, third.y + 2)), 14);
 	EXPECT_EQ(view->OffsetAt(BPoint(500, 500)), view->TextLength());
 	EXPECT_EQ(view->TextHeight(0, 1), 2 * height);
+}
+
+// Random edits with random bytes, broken UTF-8 included: the layout always
+// covers the text exactly, in order, and every line fits unless it is a
+// single character.
+TEST(TextViewLayout, RandomEditsKeepTheLayoutWhole)
+{
+	std::unique_ptr<BTextView> view(MakeView(50));
+	std::mt19937 random(20261222);
+	BFont font;
+	view->GetFont(&font);
+	const char* pieces[] = {"a", " ", "\n", "é", "日本", "\xC3", "\x80\x80", "word ",
+		"averyveryverylongword", "  "};
+	for (int step = 0; step < 2000; step++) {
+		int32 length = view->TextLength();
+		switch (random() % 4) {
+			case 0:
+			case 1: {
+				const char* piece = pieces[random() % std::size(pieces)];
+				view->Insert(int32(random() % (length + 2)) - 1, piece, int32(strlen(piece)));
+				break;
+			}
+			case 2:
+				view->Delete(int32(random() % (length + 1)), int32(random() % (length + 1)));
+				break;
+			case 3:
+				if (random() % 50 == 0)
+					view->SetText("");
+				break;
+		}
+		int32 lines = view->CountLines();
+		ASSERT_GE(lines, 1);
+		ASSERT_EQ(view->OffsetAt(0), 0);
+		for (int32 line = 0; line < lines; line++) {
+			int32 start = view->OffsetAt(line);
+			int32 next = line + 1 < lines ? view->OffsetAt(line + 1) : view->TextLength();
+			ASSERT_LE(start, next) << "step " << step;
+			// Spaces at the end of a paragraph's last line hang past the edge.
+			std::string shown(view->Text() + start, next - start);
+			shown.erase(shown.find_last_not_of(" \n") + 1);
+			if (font.StringWidth(shown.c_str()) > 50) {
+				int32 characters = 0;
+				for (char c : shown)
+					characters += (static_cast<uint8>(c) & 0xC0) != 0x80 ? 1 : 0;
+				ASSERT_EQ(characters, 1)
+					<< "step " << step << ": a line too wide is one character: [" << shown << "]";
+			}
+		}
+	}
 }
 
 class TextViewWindowTest : public testing::Test {
