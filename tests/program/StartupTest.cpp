@@ -1,6 +1,10 @@
 // Start-up: the standard URL types, the first row selected with its menu and
 // description, the window's first placement, and the application's messages.
+#include <Alert.h>
 #include <Application.h>
+#include <Button.h>
+#include <HeadlessScreen.h>
+#include <TextView.h>
 #include <MimeType.h>
 #include <Screen.h>
 #include <Window.h>
@@ -119,6 +123,59 @@ TEST_F(StartupTest, DropsHelpAndKeepsRunning)
 	EXPECT_TRUE(ProgramRunning());
 	EXPECT_NE(Window(), nullptr);
 	EXPECT_EQ(SelectedRow(), 0);
+}
+
+BAlert* AlertAt(int32 index)
+{
+	return dynamic_cast<BAlert*>(be_app->WindowLooperAt(index));
+}
+
+TEST_F(StartupTest, EachAboutRequestOpensAnAlertAndTheProgramGoesOn)
+{
+	StartProgram();
+	be_app->PostMessage(B_ABOUT_REQUESTED);
+	ASSERT_TRUE(WaitUntil([] { return be_app->CountWindows() == 2; }));
+	be_app->PostMessage(B_ABOUT_REQUESTED);
+	ASSERT_TRUE(WaitUntil([] { return be_app->CountWindows() == 3; }));
+
+	BAlert* alert = AlertAt(1);
+	ASSERT_NE(alert, nullptr);
+	BPoint button;
+	{
+		ASSERT_TRUE(alert->Lock());
+		EXPECT_STREQ(alert->Title(), "About Linkwright");
+		EXPECT_STREQ(alert->TextView()->Text(),
+			"Linkwright 1.0.0\n\nChoose which application opens each kind of link.");
+		ASSERT_NE(alert->ButtonAt(0), nullptr);
+		EXPECT_STREQ(alert->ButtonAt(0)->Label(), "OK");
+		EXPECT_EQ(alert->ButtonAt(1), nullptr);
+		BRect bounds = alert->ButtonAt(0)->Bounds();
+		button = alert->ButtonAt(0)->ConvertToScreen(
+			BPoint(bounds.Width() / 2, bounds.Height() / 2));
+		alert->Unlock();
+	}
+	// The second alert lies on top of the first; close it first.
+	BAlert* top = AlertAt(2);
+	ASSERT_TRUE(top->Lock());
+	BRect topBounds = top->ButtonAt(0)->Bounds();
+	BPoint topButton = top->ButtonAt(0)->ConvertToScreen(
+		BPoint(topBounds.Width() / 2, topBounds.Height() / 2));
+	top->Unlock();
+	HeadlessScreen::Click(topButton);
+	ASSERT_TRUE(WaitUntil([] { return be_app->CountWindows() == 2; }));
+	HeadlessScreen::Click(button);
+	ASSERT_TRUE(WaitUntil([] { return be_app->CountWindows() == 1; }));
+
+	EXPECT_TRUE(ProgramRunning());
+	EXPECT_EQ(SelectedRow(), 0);
+}
+
+TEST_F(StartupTest, F1InTheWindowAsksForTheAboutBox)
+{
+	StartProgram();
+	HeadlessScreen::TypeKey("\x10", 0, B_F1_KEY);
+	ASSERT_TRUE(WaitUntil([] { return be_app->CountWindows() == 2; }));
+	EXPECT_NE(AlertAt(1), nullptr);
 }
 
 TEST_F(StartupTest, ClosingTheWindowEndsTheProgram)
