@@ -10,6 +10,7 @@
 #include <map>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Node.h"
 #include "PathText.h"
@@ -327,9 +328,23 @@ status_t AttributeIndex::Reindex(dev_t device, int64* count)
 		return B_NOT_SUPPORTED;
 	std::shared_ptr<AttributeIndex> index;
 	status_t status = Open(*volume, true, &index);
+	if (status == B_BAD_DATA) {
+		// Nothing in a damaged index is worth keeping: the walk below
+		// rebuilds all of it.
+		Discard(volume->indexPath);
+		status = Open(*volume, true, &index);
+	}
 	if (status != B_OK)
 		return status;
 	return index->Rebuild(*volume, *table, count);
+}
+
+void AttributeIndex::Discard(const std::string& indexPath)
+{
+	std::lock_guard<std::mutex> guard(sConnectionsLock);
+	sConnections.erase(indexPath);
+	for (const char* suffix : {"", "-wal", "-shm"})
+		unlink((indexPath + suffix).c_str());
 }
 
 status_t AttributeIndex::Rebuild(const VolumeRecord& volume, const VolumeTable& table,

@@ -55,8 +55,9 @@ public:
 	static void FileChanged(const std::string& path);
 
 	// Makes or rebuilds the index of the volume with this device (what the
-	// reindex tool does). B_BAD_VALUE for no such volume, B_NOT_SUPPORTED
-	// for one without attributes or, in a volume table, without queries.
+	// reindex tool does); a damaged index file is replaced. B_BAD_VALUE for
+	// no such volume, B_NOT_SUPPORTED for one without attributes or, in a
+	// volume table, without queries.
 	static status_t Reindex(dev_t device, int64* count);
 
 	static bool Exists(const VolumeRecord& volume);
@@ -78,6 +79,8 @@ public:
 
 private:
 	AttributeIndex(sqlite3* database, const std::string& path, ino_t inode);
+	// Forgets the connection to an index file and removes the file.
+	static void Discard(const std::string& indexPath);
 	status_t CreateSchema();
 	status_t Execute(const char* sql);
 	// Writes the row of one file through a prepared upsert statement.

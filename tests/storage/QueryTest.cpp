@@ -419,3 +419,36 @@ TEST(MountedVolumeQueryTest, FirstIndexedWriteMakesTheIndexInTheDataFolder)
 }
 
 }	// namespace
+
+namespace {
+
+TEST(DamagedIndexTest, QueriesFailWritesGoOnAndReindexRepairs)
+{
+	const std::string root = lwtest::MakeTemporaryFolder("damaged");
+	VolumeTableFile table({root + " Damaged attr mime query"});
+	storagetest::WriteFile(root + "/.lw-index.sqlite", std::string(4096, 'x'));
+	BVolumeRoster roster;
+	BVolume volume;
+	ASSERT_EQ(roster.GetNextVolume(&volume), B_OK);
+
+	const char* signature = "application/x-vnd.test-damaged";
+	MakeApp(root + "/App", signature);	// the attribute is written all the same
+	BNode node((root + "/App").c_str());
+	BString value;
+	ASSERT_EQ(node.ReadAttrString("BEOS:APP_SIG", &value), B_OK);
+	EXPECT_EQ(value, signature);
+
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate(AppPredicate(signature).c_str());
+	EXPECT_EQ(query.Fetch(), B_BAD_DATA);
+	entry_ref ref;
+	EXPECT_EQ(query.GetNextRef(&ref), B_BAD_DATA);
+
+	int64 count = 0;
+	ASSERT_EQ(AttributeIndex::Reindex(volume.Device(), &count), B_OK);
+	EXPECT_EQ(count, 1);
+	EXPECT_EQ(SearchAllVolumes(AppPredicate(signature)), std::vector<std::string>{root + "/App"});
+}
+
+}	// namespace
