@@ -1,6 +1,7 @@
 // BFile: open modes, the positioned stream, never-truncating writes and the
 // answers of an unopened file.
 #include <File.h>
+#include <Message.h>
 
 #include <string>
 #include <sys/stat.h>
@@ -95,6 +96,40 @@ TEST_F(FileTest, ShorterWriteAtStartLeavesTheTail)
 	ASSERT_EQ(file.GetSize(&size), B_OK);
 	EXPECT_EQ(size, 16);
 	EXPECT_EQ(ReadFile(path), "XYZ3456789abcdef");
+}
+
+TEST_F(FileTest, SettingsMessageRewrittenInPlaceReadsBackWithTheOldTailBehind)
+{
+	const std::string path = PathOf("Linkwright.bmsg");
+	BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+	ASSERT_EQ(file.InitCheck(), B_OK);
+
+	// An older, longer content, then the frame written from the start.
+	BMessage older('sett');
+	older.AddRect("winframe", BRect(1, 2, 3, 4));
+	older.AddString("padding", std::string(200, 'p').c_str());
+	ASSERT_EQ(older.Flatten(&file), B_OK);
+	off_t oldSize = 0;
+	ASSERT_EQ(file.GetSize(&oldSize), B_OK);
+
+	BMessage settings('sett');
+	settings.AddRect("winframe", BRect(100, 100, 500, 400));
+	file.Seek(0, SEEK_SET);
+	ASSERT_EQ(file.Position(), 0);
+	ASSERT_EQ(settings.Flatten(&file), B_OK);
+	off_t newSize = 0;
+	ASSERT_EQ(file.GetSize(&newSize), B_OK);
+	EXPECT_EQ(newSize, oldSize);
+
+	BFile reopened(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+	BMessage read;
+	ASSERT_EQ(read.Unflatten(&reopened), B_OK);
+	BRect frame;
+	ASSERT_EQ(read.FindRect("winframe", &frame), B_OK);
+	EXPECT_EQ(frame, BRect(100, 100, 500, 400));
+	const char* padding = nullptr;
+	EXPECT_NE(read.FindString("padding", &padding), B_OK);
+	EXPECT_EQ(reopened.Position(), settings.FlattenedSize());
 }
 
 TEST_F(FileTest, SeekModesAndPositionedCalls)
