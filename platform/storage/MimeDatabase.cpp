@@ -3,7 +3,9 @@
 // transactions, journal, types, the shared connection.
 #include "MimeDatabase.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <csignal>
 #include <cstdlib>
@@ -22,7 +24,6 @@ namespace {
 
 const int kSchemaVersion = 1;
 const int kBusyTimeoutMs = 10000;
-const int kTransactionAttempts = 8;
 
 // The journal keeps at least this many recent rows, and more while a live
 // watcher has not read them; the check runs once every kPruneInterval rows.
@@ -82,6 +83,23 @@ std::string Supertype(const char* type)
 {
 	const char* slash = strchr(type, '/');
 	return slash != nullptr ? std::string(type, slash - type) : std::string(type);
+}
+
+// Runs attempt until it answers something other than B_BUSY or the busy
+// timeout has passed. SQLite's own busy handler covers most waits, but not
+// all: switching a new file to WAL, for one, fails at once while another
+// connection holds it.
+status_t RetryWhileBusy(const std::function<status_t()>& attempt)
+{
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+	auto pause = std::chrono::milliseconds(1);
+	status_t status = attempt();
+	while (status == B_BUSY && std::chrono::steady_clock::now() < deadline) {
+		std::this_thread::sleep_for(pause);
+		pause = std::min(pause * 2, std::chrono::milliseconds(50));
+		status = attempt();
+	}
+	return status;
 }
 
 bool ProcessIsGone(int64 pid)
@@ -295,12 +313,12 @@ MimeDatabase::Configure()
 
 	// A file that is not a database, or a damaged one, is refused before
 	// anything is written to it: the user's data stays as it was found.
-	status_t status = CheckIntegrity();
+	status_t status = RetryWhileBusy([this]() { return CheckIntegrity(); });
 	if (status != B_OK)
 		return status;
-	status = Statement(*this, "PRAGMA journal_mode=WAL").Execute();
-	for (int attempt = 1; status == B_BUSY && attempt < kTransactionAttempts; attempt++)
-		status = Statement(*this, "PRAGMA journal_mode=WAL").Execute();
+	status = RetryWhileBusy([this]() {
+		return Statement(*this, "PRAGMA journal_mode=WAL").Execute();
+	});
 	if (status != B_OK)
 		return status;
 	// NORMAL is enough in WAL mode: a killed process loses nothing that
@@ -331,14 +349,10 @@ MimeDatabase::Configure()
 status_t
 MimeDatabase::CheckIntegrity()
 {
-	status_t status = B_BUSY;
-	for (int attempt = 0; attempt < kTransactionAttempts && status == B_BUSY; attempt++) {
-		Statement check(*this, "PRAGMA quick_check(1)");
-		if (check.Step())
-			return strcmp(check.Text(0), "ok") == 0 ? B_OK : B_BAD_DATA;
-		status = check.Status();
-	}
-	return status;
+	Statement check(*this, "PRAGMA quick_check(1)");
+	if (!check.Step())
+		return check.Status() != B_OK ? check.Status() : B_BAD_DATA;
+	return strcmp(check.Text(0), "ok") == 0 ? B_OK : B_BAD_DATA;
 }
 
 
@@ -388,20 +402,17 @@ MimeDatabase::Transact(bool write, const std::function<status_t()>& body)
 {
 	if (fHandle == nullptr)
 		return B_NO_INIT;
-	status_t status = B_BUSY;
-	for (int attempt = 0; attempt < kTransactionAttempts && status == B_BUSY; attempt++) {
-		if (attempt > 0)
-			std::this_thread::sleep_for(std::chrono::milliseconds(5 * attempt));
-		status = Statement(*this, write ? "BEGIN IMMEDIATE" : "BEGIN").Execute();
+	return RetryWhileBusy([&]() {
+		status_t status = Statement(*this, write ? "BEGIN IMMEDIATE" : "BEGIN").Execute();
 		if (status != B_OK)
-			continue;
+			return status;
 		status = body();
 		if (status == B_OK)
 			status = Statement(*this, "COMMIT").Execute();
 		if (status != B_OK && !sqlite3_get_autocommit(fHandle))
 			sqlite3_exec(fHandle, "ROLLBACK", nullptr, nullptr, nullptr);
-	}
-	return status;
+		return status;
+	});
 }
 
 

@@ -70,8 +70,8 @@ public:
 	const std::string& Path() const;
 
 	// Runs body in a transaction (BEGIN IMMEDIATE when writing), commits
-	// when it answers B_OK, rolls back otherwise, and runs it again when
-	// the database stays busy past the busy timeout.
+	// when it answers B_OK, rolls back otherwise, and runs it again while
+	// the database answers busy, for up to the busy timeout.
 	status_t Transact(bool write, const std::function<status_t()>& body);
 
 	// Inside a transaction: the journal's last row id (0 when empty), and a

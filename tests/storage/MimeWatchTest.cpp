@@ -218,8 +218,44 @@ TEST_F(MimeWatchTest, ManyChangesInOrderWithoutLossOrDuplicates)
 		}
 		EXPECT_EQ(expected, WhichAndType(ofWriter));
 	}
-	// Pruning happened, and kept nothing this watcher had yet to read.
-	EXPECT_LT(RawDatabase().Integer("SELECT COUNT(*) FROM changes"), 4 * kCount);
+}
+
+
+// The journal is pruned to its last few thousand rows, but never past the
+// read position of a watcher whose process lives; readers of processes
+// that are gone hold nothing back.
+TEST_F(MimeWatchTest, PruningKeepsWhatLiveReadersStillNeed)
+{
+	const int kTypes = 3000;
+	auto write = [](const char* prefix) {
+		for (int i = 0; i < kTypes; i++) {
+			ASSERT_EQ(B_OK, BMimeType((prefix + std::to_string(i)).c_str())
+				.SetLongDescription("d"));
+		}
+	};
+	write("first/t");
+	RawDatabase raw;
+	int64 rows = raw.Integer("SELECT COUNT(*) FROM changes");
+	EXPECT_LT(rows, 2 * kTypes);
+	EXPECT_LE(rows, 4096 + 256);
+	EXPECT_EQ(2 * kTypes, raw.Integer("SELECT MAX(id) FROM changes"));
+
+	// A child that has exited stands for a reader whose process is gone.
+	pid_t gone = mimetest::StartHelper({"no-such-command"});
+	ASSERT_EQ(gone, waitpid(gone, nullptr, 0));
+	int64 position = 2 * kTypes - 10;
+	ASSERT_TRUE(raw.Execute("INSERT INTO journal_readers VALUES (" + std::to_string(getpid())
+		+ ", 999, " + std::to_string(position) + "), (" + std::to_string(gone) + ", 1, 5)"));
+	write("second/t");
+	EXPECT_EQ(4 * kTypes - position,
+		raw.Integer("SELECT COUNT(*) FROM changes WHERE id > " + std::to_string(position)));
+	EXPECT_EQ(4 * kTypes - position, raw.Integer("SELECT COUNT(*) FROM changes"));
+	EXPECT_EQ(0, raw.Integer("SELECT COUNT(*) FROM journal_readers WHERE pid = "
+		+ std::to_string(gone)));
+
+	ASSERT_TRUE(raw.Execute("DELETE FROM journal_readers"));
+	write("third/t");
+	EXPECT_LE(raw.Integer("SELECT COUNT(*) FROM changes"), 4096 + 256);
 }
 
 
