@@ -1,7 +1,9 @@
 // BListView: items in and out, the selection and the one message each
 // change of it sends, selection by click and keys, and the selection kept
 // in view through the scroll bar.
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,149 @@ TEST(ListViewItems, FramesStackAndPointsFindRows)
 	EXPECT_EQ(list.IndexOf(BPoint(5, second.bottom)), 1);
 	EXPECT_EQ(list.IndexOf(BPoint(5, list.ItemFrame(2).bottom + 1)), -1);
 	EXPECT_EQ(list.IndexOf(BPoint(5, -1)), -1);
+}
+
+// Counts the selection changes it is told of; SelectionChanged runs exactly
+// when the selection message goes.
+class CountingListView : public BListView {
+public:
+	CountingListView(list_view_type type) : BListView(BRect(0, 0, 100, 100), "list", type) {}
+	void SelectionChanged() override { fChanges++; }
+	int fChanges = 0;
+};
+
+// Random calls against a model of which rows are selected: after each call
+// the list's selection is the model's, and it reported a change exactly when
+// the model's selection changed.
+void RunRandomSelections(list_view_type type)
+{
+	std::vector<std::unique_ptr<BStringItem>> pool = MakeItems(40);
+	CountingListView list(type);
+	std::vector<BListItem*> rows;	// the model: rows in order
+	std::vector<BListItem*> selected;	// and the selected ones, in row order
+	std::vector<BListItem*> spare;	// rows not in the list, to add again
+	for (auto& item : pool)
+		spare.push_back(item.get());
+	int expectedChanges = 0;
+	std::mt19937 random(type == B_SINGLE_SELECTION_LIST ? 7 : 11);
+	bool multiple = type == B_MULTIPLE_SELECTION_LIST;
+
+	auto select = [&](const std::vector<BListItem*>& now) {
+		if (now != selected)
+			expectedChanges++;
+		selected = now;
+	};
+	auto without = [&](BListItem* gone) {
+		std::vector<BListItem*> rest;
+		for (BListItem* item : selected) {
+			if (item != gone)
+				rest.push_back(item);
+		}
+		return rest;
+	};
+	auto inRowOrder = [&](const std::vector<BListItem*>& items) {
+		std::vector<BListItem*> ordered;
+		for (BListItem* row : rows) {
+			if (std::find(items.begin(), items.end(), row) != items.end())
+				ordered.push_back(row);
+		}
+		return ordered;
+	};
+
+	for (int step = 0; step < 3000; step++) {
+		int32 count = static_cast<int32>(rows.size());
+		int32 index = int32(random() % (count + 3)) - 1;	// sometimes out of range
+		switch (random() % 8) {
+			case 0:
+			case 7: {
+				if (spare.empty())
+					break;
+				int32 at = std::clamp<int32>(index, 0, count);
+				BListItem* item = spare.back();
+				spare.pop_back();
+				ASSERT_TRUE(list.AddItem(item, at));
+				rows.insert(rows.begin() + at, item);
+				break;
+			}
+			case 1: {
+				bool extend = random() % 2 == 0;
+				list.Select(index, extend);
+				if (index < 0 || index >= count)
+					select({});
+				else if (extend && multiple)
+					select(inRowOrder([&] { auto s = selected; s.push_back(rows[index]); return s; }()));
+				else
+					select({rows[index]});
+				break;
+			}
+			case 2: {
+				int32 to = int32(random() % (count + 3)) - 1;
+				bool extend = random() % 2 == 0;
+				list.Select(index, to, extend);
+				int32 from = std::max(std::min(index, to), 0);
+				int32 last = std::min(std::max(index, to), count - 1);
+				if (from > last) {
+					select({});
+					break;
+				}
+				if (!multiple) {
+					select({rows[from]});
+					break;
+				}
+				std::vector<BListItem*> now = extend ? selected : std::vector<BListItem*>();
+				for (int32 i = from; i <= last; i++)
+					now.push_back(rows[i]);
+				select(inRowOrder(now));
+				break;
+			}
+			case 3:
+				list.Deselect(index);
+				if (index >= 0 && index < count)
+					select(without(rows[index]));
+				break;
+			case 4: {
+				BListItem* removed = list.RemoveItem(index);
+				if (index < 0 || index >= count) {
+					ASSERT_EQ(removed, nullptr);
+					break;
+				}
+				ASSERT_EQ(removed, rows[index]);
+				rows.erase(rows.begin() + index);
+				spare.push_back(removed);
+				select(without(removed));
+				break;
+			}
+			case 5:
+				list.DeselectAll();
+				select({});
+				break;
+			case 6:
+				if (random() % 20 == 0) {
+					list.MakeEmpty();
+					spare.insert(spare.end(), rows.begin(), rows.end());
+					rows.clear();
+					select({});
+				}
+				break;
+		}
+		ASSERT_EQ(list.CountItems(), static_cast<int32>(rows.size())) << "step " << step;
+		std::vector<BListItem*> actual;
+		for (int32 i = 0; list.CurrentSelection(i) >= 0; i++)
+			actual.push_back(list.ItemAt(list.CurrentSelection(i)));
+		ASSERT_EQ(actual, selected) << "step " << step;
+		ASSERT_EQ(list.fChanges, expectedChanges) << "step " << step;
+	}
+	EXPECT_GT(expectedChanges, 300) << "the walk changed the selection often";
+}
+
+TEST(ListViewSelection, RandomCallsReportEachChangeOnceInASingleList)
+{
+	RunRandomSelections(B_SINGLE_SELECTION_LIST);
+}
+
+TEST(ListViewSelection, RandomCallsReportEachChangeOnceInAMultipleList)
+{
+	RunRandomSelections(B_MULTIPLE_SELECTION_LIST);
 }
 
 class ListViewWindowTest : public testing::Test {
