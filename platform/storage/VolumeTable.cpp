@@ -31,6 +31,13 @@ const std::set<std::string> kPseudoFileSystems = {
 	"selinuxfs",
 };
 
+// Whatever is mounted below these (a tmpfs holding cgroups, say) belongs to
+// the kernel's interfaces, not to the user's files.
+bool IsKernelFolder(const std::string& mountPoint)
+{
+	return path_is_below(mountPoint, "/proc") || path_is_below(mountPoint, "/sys");
+}
+
 uint32 HashOf(const std::string& text)
 {
 	uint32 hash = 2166136261u;
@@ -236,7 +243,8 @@ std::shared_ptr<VolumeTable> VolumeTable::ParseMounts(const std::string& text)
 		if (!(words >> fileSystem))
 			continue;
 		words >> source;
-		if (kPseudoFileSystems.count(fileSystem) != 0)
+		std::string mountedAt = DecodeMountField(mountPoint);
+		if (kPseudoFileSystems.count(fileSystem) != 0 || IsKernelFolder(mountedAt))
 			continue;
 
 		unsigned int majorNumber = 0, minorNumber = 0;
@@ -249,7 +257,7 @@ std::shared_ptr<VolumeTable> VolumeTable::ParseMounts(const std::string& text)
 		VolumeRecord volume;
 		volume.device = device;
 		volume.hostDevice = device;
-		volume.root = DecodeMountField(mountPoint);
+		volume.root = mountedAt;
 		volume.fileSystem = fileSystem;
 		volume.name = VolumeNameFor(volume.root, DecodeMountField(source), fileSystem);
 		volume.readOnly = options == "ro" || options.rfind("ro,", 0) == 0;

@@ -157,6 +157,7 @@ TEST(VolumeTest, MountInfoLines)
 	escaped.replace(escaped.find(' '), 1, "\\040");
 	auto table = VolumeTable::ParseMounts(
 		"22 28 0:21 / /proc rw,relatime - proc proc rw\n"
+		"32 23 0:29 / /sys/fs/cgroup rw,relatime - tmpfs tmpfs rw,mode=755\n"
 		"28 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n"
 		"40 28 254:0 /srv /srv-bind rw - ext4 /dev/vda rw\n"
 		"41 28 0:50 / " + escaped + " ro,nosuid master:2 - tmpfs tmpfs ro\n"
