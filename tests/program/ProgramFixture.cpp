@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <unistd.h>
 
@@ -200,12 +201,17 @@ void ProgramFixture::StartProgram()
 {
 	ASSERT_FALSE(fRunning);
 	fRunning = true;
-	fProgramThread = std::thread([] {
+	// The application object is made in its own thread, as main makes it
+	// before Run; the test reads be_app only once it exists.
+	std::promise<void> constructed;
+	std::future<void> ready = constructed.get_future();
+	fProgramThread = std::thread([&constructed] {
 		new URL_App;
+		constructed.set_value();
 		be_app->Run();
 		delete be_app;
 	});
-	ASSERT_TRUE(WaitForIdle());
+	ASSERT_EQ(ready.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
 	while (Window() == nullptr && std::chrono::steady_clock::now() < deadline)
 		std::this_thread::sleep_for(std::chrono::milliseconds(5));
