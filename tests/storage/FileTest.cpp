@@ -5,6 +5,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,31 @@ TEST_F(FileTest, UnopenedFileFailsEveryCall)
 	EXPECT_EQ(failed.InitCheck(), B_ENTRY_NOT_FOUND);
 	EXPECT_EQ(failed.Seek(0, SEEK_SET), B_FILE_ERROR);
 	EXPECT_LT(failed.Position(), 0);
+}
+
+TEST_F(FileTest, HostErrorsBecomeStatuses)
+{
+	// /dev/full refuses every write as a full disk would.
+	BFile full("/dev/full", B_WRITE_ONLY);
+	ASSERT_EQ(full.InitCheck(), B_OK);
+	EXPECT_EQ(full.Write("x", 1), B_DEVICE_FULL);
+	EXPECT_EQ(full.WriteAt(0, "x", 1), B_DEVICE_FULL);
+
+	const std::string plain = PathOf("plain");
+	WriteFile(plain, "");
+	BFile notFolder((plain + "/below").c_str(), B_READ_WRITE | B_CREATE_FILE);
+	EXPECT_EQ(notFolder.InitCheck(), B_NOT_A_DIRECTORY);
+}
+
+TEST_F(FileTest, UnreadableFileIsPermissionDenied)
+{
+	if (geteuid() == 0)
+		GTEST_SKIP() << "root reads every file";
+	const std::string locked = PathOf("locked");
+	WriteFile(locked, "secret");
+	chmod(locked.c_str(), 0);
+	BFile denied(locked.c_str(), B_READ_ONLY);
+	EXPECT_EQ(denied.InitCheck(), B_PERMISSION_DENIED);
 }
 
 TEST_F(FileTest, FoldersAreNotFiles)

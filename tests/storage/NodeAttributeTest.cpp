@@ -169,6 +169,21 @@ TEST_F(NodeAttributeTest, BadNamesAndArguments)
 	EXPECT_EQ(fNode.ReadAttr("short", B_RAW_TYPE, 0, buffer, 4), B_BAD_DATA);
 }
 
+TEST_F(NodeAttributeTest, AValueTooBigForTheHostKeepsTheOldOne)
+{
+	ASSERT_EQ(fNode.WriteAttr("kept", B_STRING_TYPE, 0, "old", 4), 4);
+	// Beyond what one file's attributes may hold on ext4 and tmpfs, within
+	// what the platform lets through.
+	const std::string huge(60000, 'h');
+	ssize_t result = fNode.WriteAttr("kept", B_STRING_TYPE, 0, huge.data(), huge.size());
+	if (result == static_cast<ssize_t>(huge.size()))
+		GTEST_SKIP() << "this file system takes attribute values of 60,000 bytes";
+	EXPECT_LT(result, 0);
+	char buffer[8] = {};
+	ASSERT_EQ(fNode.ReadAttr("kept", B_STRING_TYPE, 0, buffer, sizeof(buffer)), 4);
+	EXPECT_STREQ(buffer, "old");
+}
+
 TEST_F(NodeAttributeTest, UnsetNodesAndMissingFiles)
 {
 	BNode unset;
