@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "HeadlessBackend.h"
+#include "X11Backend.h"
 
 namespace {
 
@@ -34,8 +35,30 @@ void HeadlessScreenSize(int32* width, int32* height)
 	*height = parsedHeight;
 }
 
+// LW_DISPLAY names the back end; without it, X11 when DISPLAY is set.
+bool WantsX11()
+{
+	const char* choice = getenv("LW_DISPLAY");
+	if (choice != nullptr && *choice != '\0') {
+		if (strcmp(choice, "x11") == 0)
+			return true;
+		if (strcmp(choice, "headless") != 0)
+			fprintf(stderr, "LW_DISPLAY=\"%s\" is neither x11 nor headless; using headless\n", choice);
+		return false;
+	}
+	const char* display = getenv("DISPLAY");
+	return display != nullptr && *display != '\0';
+}
+
 DisplayBackend* MakeBackend()
 {
+	if (WantsX11()) {
+		if (X11Backend* backend = X11Backend::Connect(nullptr))
+			return backend;
+		const char* display = getenv("DISPLAY");
+		fprintf(stderr, "cannot open the X display \"%s\"\n", display != nullptr ? display : "");
+		exit(1);
+	}
 	int32 width;
 	int32 height;
 	HeadlessScreenSize(&width, &height);

@@ -1,0 +1,69 @@
+// X11Backend: windows on a real X display through Xlib. One display thread
+// owns the connection: it alone calls Xlib, in a loop that polls the X
+// connection's descriptor and a wake pipe. Window threads never touch Xlib;
+// they queue commands (create, map, move, show pixels) that the display
+// thread runs, and the display thread turns X events into messages posted
+// to the windows' queues. One mutex guards the command queue and the table
+// of windows; the display thread holds it while it runs commands and
+// handles events, and never takes a window's lock, so the order is always
+// window lock, then this mutex, then a window's queue.
+//
+// Each BWindow is one X window: its title, WM_CLASS, WM_NORMAL_HINTS with
+// the size limits and StaticGravity (so that the position the program sets
+// and Frame() reports is that of the content, not of the window manager's
+// frame), _MOTIF_WM_HINTS without the maximise function for B_NOT_ZOOMABLE,
+// WM_DELETE_WINDOW as B_QUIT_REQUESTED. Pop-up windows are override-redirect
+// and grab the pointer while shown, so a click outside them still reaches
+// them; keys typed while one is shown go to it. X errors go through one
+// handler that ignores a named list of harmless ones; losing the connection
+// ends the process with status 1 and a message on stderr.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "DisplayBackend.h"
+
+class X11Window;
+struct _XDisplay;
+
+class X11Backend : public DisplayBackend {
+public:
+	// Connects to displayName (null: $DISPLAY); null when that fails.
+	static X11Backend* Connect(const char* displayName);
+	~X11Backend() override;
+
+	std::unique_ptr<DisplayWindow> CreateWindow(DisplayClient* client, const void* owner,
+		const DisplayWindowSettings& settings) override;
+	BRect ScreenFrame() override;
+	bool IsHeadless() const override { return false; }
+
+private:
+	friend class X11Window;
+	struct Atoms;
+
+	X11Backend(_XDisplay* display);
+	void Run();
+	void Wake();
+	// Queues work for the display thread; it runs with fLock held.
+	void Queue(std::function<void()> command);
+	void Remove(X11Window* window);
+	void HandleEvent(union _XEvent& event);
+	X11Window* FindByXWindow(unsigned long xWindow) const;
+	X11Window* TopmostPopup() const;
+
+	_XDisplay* fDisplay;
+	int fWakePipe[2];
+	std::unique_ptr<Atoms> fAtoms;
+	int32 fScreenWidth;
+	int32 fScreenHeight;
+	std::thread fThread;
+
+	std::mutex fLock;
+	std::deque<std::function<void()>> fCommands;
+	std::vector<X11Window*> fWindows;
+	std::vector<X11Window*> fShownPopups;
+};

@@ -1,0 +1,415 @@
+// The X11 back end under a real X server: each test starts its own Xvfb on a
+// free display number (skipped when Xvfb is not installed), then runs one of
+// the X11Child tests in a child process of this program, pointed at that
+// display, and checks its exit status. The child tests look at their window
+// through a second X connection of their own, as a window manager or a
+// screenshot tool would.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include <View.h>
+#include <Window.h>
+
+// Last: Xlib defines macros (None, Bool, Status) that clash with others.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+const bigtime_t kTimeout = 10000000;
+
+bool WaitUntil(const std::function<bool()>& condition, bigtime_t timeout = kTimeout)
+{
+	bigtime_t deadline = system_time() + timeout;
+	while (system_time() < deadline) {
+		if (condition())
+			return true;
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+	return condition();
+}
+
+bool Exists(const std::string& path)
+{
+	struct stat info;
+	return stat(path.c_str(), &info) == 0;
+}
+
+// An Xvfb of our own, killed by the destructor.
+class Xvfb {
+public:
+	~Xvfb() { Stop(); }
+
+	static bool Installed() { return Exists("/usr/bin/Xvfb"); }
+
+	bool Start()
+	{
+		for (int number = 91; number < 160; number++) {
+			std::string n = std::to_string(number);
+			if (Exists("/tmp/.X11-unix/X" + n) || Exists("/tmp/.X" + n + "-lock"))
+				continue;
+			fName = ":" + n;
+			fPid = fork();
+			if (fPid == 0) {
+				int null = open("/dev/null", O_WRONLY);
+				dup2(null, STDOUT_FILENO);
+				dup2(null, STDERR_FILENO);
+				execl("/usr/bin/Xvfb", "Xvfb", fName.c_str(), "-screen", "0", "800x600x24",
+					"-nolisten", "tcp", (char*)nullptr);
+				_exit(127);
+			}
+			bool up = WaitUntil([this] {
+				Display* display = XOpenDisplay(fName.c_str());
+				if (display == nullptr)
+					return false;
+				XCloseDisplay(display);
+				return true;
+			});
+			if (up)
+				return true;
+			Stop();
+		}
+		return false;
+	}
+
+	void Stop()
+	{
+		if (fPid <= 0)
+			return;
+		kill(fPid, SIGTERM);
+		waitpid(fPid, nullptr, 0);
+		fPid = -1;
+	}
+
+	const std::string& Name() const { return fName; }
+	pid_t Pid() const { return fPid; }
+
+private:
+	std::string fName;
+	pid_t fPid = -1;
+};
+
+struct ChildResult {
+	int status = -1;	// exit status, or -1 when killed or timed out
+	std::string output;
+};
+
+// Runs X11ChildTest.<name> of this program on the display; the child inherits
+// the test's temporary home.
+ChildResult RunChild(const char* name, const Xvfb& server)
+{
+	int output[2];
+	ChildResult result;
+	if (pipe(output) != 0)
+		return result;
+	pid_t pid = fork();
+	if (pid == 0) {
+		dup2(output[1], STDOUT_FILENO);
+		dup2(output[1], STDERR_FILENO);
+		close(output[0]);
+		setenv("DISPLAY", server.Name().c_str(), 1);
+		setenv("LW_X11_CHILD", "1", 1);
+		setenv("LW_TEST_XVFB_PID", std::to_string(server.Pid()).c_str(), 1);
+		std::string filter = std::string("--gtest_filter=X11ChildTest.") + name;
+		execl("/proc/self/exe", "test_interface", filter.c_str(), (char*)nullptr);
+		_exit(127);
+	}
+	close(output[1]);
+	fcntl(output[0], F_SETFL, O_NONBLOCK);
+	bigtime_t deadline = system_time() + 3 * kTimeout;
+	for (;;) {
+		char buffer[4096];
+		ssize_t count;
+		while ((count = read(output[0], buffer, sizeof(buffer))) > 0)
+			result.output.append(buffer, (size_t)count);
+		int status;
+		if (waitpid(pid, &status, WNOHANG) == pid) {
+			while ((count = read(output[0], buffer, sizeof(buffer))) > 0)
+				result.output.append(buffer, (size_t)count);
+			result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+			break;
+		}
+		if (system_time() > deadline) {
+			kill(pid, SIGKILL);
+			waitpid(pid, nullptr, 0);
+			result.output += "\n(timed out)";
+			break;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	}
+	close(output[0]);
+	return result;
+}
+
+void RunOnXvfb(const char* name, int expectedStatus, const char* expectedOutput = nullptr)
+{
+	if (!Xvfb::Installed())
+		GTEST_SKIP() << "Xvfb is not installed";
+	Xvfb server;
+	ASSERT_TRUE(server.Start()) << "no Xvfb could start";
+	ChildResult result = RunChild(name, server);
+	EXPECT_EQ(result.status, expectedStatus) << result.output;
+	if (expectedStatus == 0) {
+		EXPECT_NE(result.output.find("[  PASSED  ] 1 test."), std::string::npos) << result.output;
+	}
+	if (expectedOutput != nullptr) {
+		EXPECT_NE(result.output.find(expectedOutput), std::string::npos) << result.output;
+	}
+}
+
+}	// namespace
+
+TEST(X11Test, WindowAppearsWithItsFrameAndPixels)
+{
+	RunOnXvfb("WindowAppearsWithItsFrameAndPixels", 0);
+}
+
+TEST(X11Test, CloseBoxReachesQuitRequested)
+{
+	RunOnXvfb("CloseBoxReachesQuitRequested", 0);
+}
+
+TEST(X11Test, ButtonPressReachesTheView)
+{
+	RunOnXvfb("ButtonPressReachesTheView", 0);
+}
+
+TEST(X11Test, LostConnectionEndsTheProcess)
+{
+	RunOnXvfb("LostConnectionEndsTheProcess", 1, "lost the connection to the X display");
+}
+
+// The child side: these run only inside RunChild.
+
+namespace {
+
+class X11ChildTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		if (getenv("LW_X11_CHILD") == nullptr)
+			GTEST_SKIP() << "runs only as a child of an X11Test";
+		// The test main chose the headless display; this process is the
+		// X11 one.
+		setenv("LW_DISPLAY", "x11", 1);
+		fDisplay = XOpenDisplay(nullptr);
+		ASSERT_NE(fDisplay, nullptr);
+	}
+	void TearDown() override
+	{
+		if (fDisplay != nullptr)
+			XCloseDisplay(fDisplay);
+	}
+
+	// The viewable top-level window with this title, or 0.
+	::Window FindWindow(const char* title)
+	{
+		::Window root;
+		::Window parent;
+		::Window* children = nullptr;
+		unsigned int count = 0;
+		::Window found = 0;
+		if (!XQueryTree(fDisplay, DefaultRootWindow(fDisplay), &root, &parent, &children, &count))
+			return 0;
+		for (unsigned int i = 0; i < count && found == 0; i++) {
+			char* name = nullptr;
+			XWindowAttributes attributes;
+			if (XFetchName(fDisplay, children[i], &name) && name != nullptr
+				&& strcmp(name, title) == 0 && XGetWindowAttributes(fDisplay, children[i], &attributes)
+				&& attributes.map_state == IsViewable)
+				found = children[i];
+			XFree(name);
+		}
+		XFree(children);
+		return found;
+	}
+
+	BRect FrameOf(::Window window)
+	{
+		XWindowAttributes attributes;
+		XGetWindowAttributes(fDisplay, window, &attributes);
+		int x = 0;
+		int y = 0;
+		::Window child;
+		XTranslateCoordinates(fDisplay, window, DefaultRootWindow(fDisplay), 0, 0, &x, &y, &child);
+		return BRect(x, y, x + attributes.width - 1, y + attributes.height - 1);
+	}
+
+	Display* fDisplay = nullptr;
+};
+
+class ColorView : public BView {
+public:
+	ColorView(BRect frame, rgb_color color)
+		:
+		BView(frame, "color", B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
+	{
+		SetViewColor(color);
+	}
+
+	void MouseDown(BPoint where) override
+	{
+		fDownX = where.x;
+		fDownY = where.y;
+		fDowns++;
+	}
+
+	std::atomic<int32> fDowns{0};
+	std::atomic<float> fDownX{-1};
+	std::atomic<float> fDownY{-1};
+};
+
+class AskedWindow : public BWindow {
+public:
+	AskedWindow(BRect frame, const char* title)
+		:
+		BWindow(frame, title, B_TITLED_WINDOW, B_NOT_ZOOMABLE)
+	{
+	}
+	bool QuitRequested() override
+	{
+		fAsked++;
+		return true;
+	}
+
+	static std::atomic<int32> fAsked;
+};
+
+std::atomic<int32> AskedWindow::fAsked{0};
+
+}	// namespace
+
+TEST_F(X11ChildTest, WindowAppearsWithItsFrameAndPixels)
+{
+	BWindow* window = new BWindow(BRect(100, 80, 299, 179), "x11 frame", B_TITLED_WINDOW,
+		B_NOT_ZOOMABLE);
+	window->AddChild(new ColorView(window->Bounds(), make_color(255, 0, 0)));
+	window->Show();
+	::Window xWindow = 0;
+	ASSERT_TRUE(WaitUntil([&] { return (xWindow = FindWindow("x11 frame")) != 0; }));
+	EXPECT_EQ(FrameOf(xWindow), BRect(100, 80, 299, 179));
+
+	XClassHint classHint;
+	ASSERT_TRUE(XGetClassHint(fDisplay, xWindow, &classHint));
+	EXPECT_STREQ(classHint.res_class, "Linkwright");
+	XFree(classHint.res_name);
+	XFree(classHint.res_class);
+
+	XSizeHints hints;
+	long supplied = 0;
+	window->Lock();
+	window->SetSizeLimits(150, 400, 60, 300);
+	window->Unlock();
+	ASSERT_TRUE(WaitUntil([&] {
+		return XGetWMNormalHints(fDisplay, xWindow, &hints, &supplied) && hints.min_width == 151;
+	}));
+	EXPECT_EQ(hints.max_width, 401);
+	EXPECT_EQ(hints.min_height, 61);
+	EXPECT_EQ(hints.win_gravity, StaticGravity);
+
+	// The view's colour reaches the X window.
+	ASSERT_TRUE(WaitUntil([&] {
+		XImage* image = XGetImage(fDisplay, xWindow, 10, 10, 1, 1, AllPlanes, ZPixmap);
+		if (image == nullptr)
+			return false;
+		unsigned long pixel = XGetPixel(image, 0, 0);
+		XDestroyImage(image);
+		return (pixel & 0xffffff) == 0xff0000;
+	}));
+
+	window->Lock();
+	window->MoveTo(300, 200);
+	window->ResizeTo(249, 119);
+	window->Unlock();
+	EXPECT_TRUE(WaitUntil([&] { return FrameOf(xWindow) == BRect(300, 200, 549, 319); }))
+		<< FrameOf(xWindow).left << "," << FrameOf(xWindow).top;
+	EXPECT_EQ(window->Frame(), BRect(300, 200, 549, 319));
+
+	// Another client resizing the window (as a window manager would) is
+	// seen by the window, within its limits.
+	XResizeWindow(fDisplay, xWindow, 181, 91);
+	XFlush(fDisplay);
+	EXPECT_TRUE(WaitUntil([&] {
+		window->Lock();
+		BRect frame = window->Frame();
+		window->Unlock();
+		return frame == BRect(300, 200, 480, 290);
+	}));
+	window->Lock();
+	window->Quit();
+}
+
+TEST_F(X11ChildTest, CloseBoxReachesQuitRequested)
+{
+	AskedWindow* window = new AskedWindow(BRect(50, 50, 149, 149), "x11 close");
+	window->Show();
+	::Window xWindow = 0;
+	ASSERT_TRUE(WaitUntil([&] { return (xWindow = FindWindow("x11 close")) != 0; }));
+
+	XEvent event = {};
+	event.xclient.type = ClientMessage;
+	event.xclient.window = xWindow;
+	event.xclient.message_type = XInternAtom(fDisplay, "WM_PROTOCOLS", False);
+	event.xclient.format = 32;
+	event.xclient.data.l[0] = (long)XInternAtom(fDisplay, "WM_DELETE_WINDOW", False);
+	event.xclient.data.l[1] = CurrentTime;
+	XSendEvent(fDisplay, xWindow, False, NoEventMask, &event);
+	XFlush(fDisplay);
+	EXPECT_TRUE(WaitUntil([] { return AskedWindow::fAsked == 1; }));
+	// Granted: the window quits and its X window goes away.
+	EXPECT_TRUE(WaitUntil([&] { return FindWindow("x11 close") == 0; }));
+}
+
+TEST_F(X11ChildTest, ButtonPressReachesTheView)
+{
+	BWindow* window = new BWindow(BRect(10, 10, 209, 109), "x11 input", B_TITLED_WINDOW, 0);
+	ColorView* view = new ColorView(BRect(50, 20, 149, 79), make_color(0, 0, 255));
+	window->AddChild(view);
+	window->Show();
+	::Window xWindow = 0;
+	ASSERT_TRUE(WaitUntil([&] { return (xWindow = FindWindow("x11 input")) != 0; }));
+
+	XEvent event = {};
+	event.xbutton.type = ButtonPress;
+	event.xbutton.window = xWindow;
+	event.xbutton.root = DefaultRootWindow(fDisplay);
+	event.xbutton.x = 60;
+	event.xbutton.y = 30;
+	event.xbutton.x_root = 70;
+	event.xbutton.y_root = 40;
+	event.xbutton.button = Button1;
+	event.xbutton.same_screen = True;
+	XSendEvent(fDisplay, xWindow, False, ButtonPressMask, &event);
+	XFlush(fDisplay);
+	EXPECT_TRUE(WaitUntil([&] { return view->fDowns == 1; }));
+	EXPECT_FLOAT_EQ(view->fDownX, 10);
+	EXPECT_FLOAT_EQ(view->fDownY, 10);
+	window->Lock();
+	window->Quit();
+}
+
+TEST_F(X11ChildTest, LostConnectionEndsTheProcess)
+{
+	BWindow* window = new BWindow(BRect(10, 10, 109, 109), "x11 lost", B_TITLED_WINDOW, 0);
+	window->Show();
+	ASSERT_TRUE(WaitUntil([&] { return FindWindow("x11 lost") != 0; }));
+	const char* server = getenv("LW_TEST_XVFB_PID");
+	ASSERT_NE(server, nullptr);
+	kill((pid_t)atoi(server), SIGKILL);
+	// The display thread ends the process; this only waits for it.
+	std::this_thread::sleep_for(std::chrono::seconds(10));
+	ADD_FAILURE() << "the process outlived its X connection";
+}
