@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <png.h>
+
 #include <Bitmap.h>
 #include <Entry.h>
+#include <GraphicsDefs.h>
 #include <Messenger.h>
 #include <MimeType.h>
 #include <Node.h>
@@ -72,6 +75,24 @@ std::vector<uint8> RawAttribute(const std::string& path, const char* name, type_
 	if (node.ReadAttr(name, type, 0, data.data(), data.size()) != (ssize_t)data.size())
 		return {};
 	return data;
+}
+
+// A square RGBA picture: every pixel the colour, the first one transparent.
+std::string WritePng(const std::string& path, uint32 size, rgb_color color)
+{
+	std::vector<uint8> rgba;
+	for (uint32 pixel = 0; pixel < size * size; pixel++) {
+		uint8 alpha = pixel == 0 ? 0 : 255;
+		rgba.insert(rgba.end(), {color.red, color.green, color.blue, alpha});
+	}
+	png_image image;
+	memset(&image, 0, sizeof(image));
+	image.version = PNG_IMAGE_VERSION;
+	image.width = size;
+	image.height = size;
+	image.format = PNG_FORMAT_RGBA;
+	EXPECT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr));
+	return path;
 }
 
 }	// namespace
@@ -324,4 +345,37 @@ TEST_F(MimeCommandTest, ANoticeOfAnotherProcessReachesALooper)
 	ASSERT_EQ(1u, notices.size());
 	EXPECT_EQ(B_PREFERRED_APP_CHANGED, notices[0].which);
 	EXPECT_EQ("application/x-vnd.Be.URL.http", notices[0].type);
+}
+
+
+// --icon takes the place of the resources' icon of the picture's size.
+TEST_F(MimeCommandTest, RegisterTakesIconsFromPngPictures)
+{
+	std::string folder = lwtest::MakeTemporaryFolder("apps");
+	std::string sample = CopySampleApp(folder, "Sample");
+	const rgb_color kColour = system_colors()->color_list[42];
+	std::string mini = WritePng(folder + "/mini.png", 16, kColour);
+	std::string odd = WritePng(folder + "/odd.png", 20, kColour);
+	std::string notPng = folder + "/not.png";
+	std::ofstream(notPng) << "plain text";
+
+	EXPECT_EQ(2, Lw({"register", sample, "--icon", odd}).exitStatus);
+	EXPECT_EQ(1, Lw({"register", sample, "--icon", notPng}).exitStatus);
+	EXPECT_EQ(1, Lw({"register", sample, "--icon", folder + "/missing.png"}).exitStatus);
+	EXPECT_EQ("(absent)", Attribute(sample, "BEOS:APP_SIG"));
+
+	ProgramResult result = Lw({"register", sample, "--icon", mini});
+	ASSERT_EQ(0, result.exitStatus) << result.errors;
+	std::vector<uint8> bits = RawAttribute(sample, "BEOS:M:STD_ICON", B_MINI_ICON_TYPE);
+	ASSERT_EQ(256u, bits.size());
+	EXPECT_EQ(B_TRANSPARENT_MAGIC_CMAP8, bits[0]);
+	for (size_t i = 1; i < bits.size(); i++)
+		ASSERT_EQ(kColour, system_colors()->color_list[bits[i]]) << "pixel " << i;
+	BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
+	ASSERT_EQ(B_OK, BMimeType("application/x-vnd.Test-Sample").GetIcon(&icon, B_MINI_ICON));
+	EXPECT_EQ(0, memcmp(icon.Bits(), bits.data(), 16));
+	// The large icon still comes from the resources.
+	std::vector<uint8> large = RawAttribute(sample, "BEOS:L:STD_ICON", B_LARGE_ICON_TYPE);
+	ASSERT_EQ(1024u, large.size());
+	EXPECT_EQ(7, large[0]);
 }

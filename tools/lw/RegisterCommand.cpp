@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <png.h>
+
 #include <Bitmap.h>
 #include <Entry.h>
+#include <GraphicsDefs.h>
 #include <Message.h>
 #include <MimeType.h>
 #include <Node.h>
@@ -21,14 +24,17 @@ namespace {
 
 const char* kRegisterUsage =
 	"usage: lw register EXECUTABLE [--signature SIGNATURE] [--supports TYPE]...\n"
+	"                   [--icon PNG]...\n"
 	"\n"
 	"Reads the executable's resources (signature, launch flags, version, icons,\n"
 	"supported types), with the options in place of what they name, writes them\n"
 	"as attributes of the file and registers the signature in the type\n"
 	"database: installed, with its supported types and icons, and the\n"
 	"executable as its app hint. Any --supports replaces the supported types\n"
-	"of the resources. Exits 0 when registered, 1 when something could not be\n"
-	"read or written, 2 when the arguments are wrong.\n";
+	"of the resources; an --icon PNG of 16x16 or 32x32 pixels replaces the icon\n"
+	"of that size (pixels less than half opaque become transparent, the others\n"
+	"the nearest colour of the palette). Exits 0 when registered, 1 when\n"
+	"something could not be read or written, 2 when the arguments are wrong.\n";
 
 const char* kUnregisterUsage =
 	"usage: lw unregister EXECUTABLE\n"
@@ -110,8 +116,37 @@ void ReadResources(const char* path, Identity* identity)
 	}
 }
 
-// Parses the options after EXECUTABLE into identity; false on bad ones.
-bool ParseOptions(int argc, char** argv, Identity* identity)
+// Reads a PNG icon into palette indexes: *bits becomes the mini or the
+// large icon by the picture's size. B_BAD_VALUE for another size.
+status_t ReadPngIcon(const char* path, Identity* identity)
+{
+	png_image image;
+	memset(&image, 0, sizeof(image));
+	image.version = PNG_IMAGE_VERSION;
+	if (!png_image_begin_read_from_file(&image, path))
+		return B_BAD_DATA;
+	uint32 size = image.width;
+	if (image.height != size || (size != B_MINI_ICON && size != B_LARGE_ICON)) {
+		png_image_free(&image);
+		return B_BAD_VALUE;
+	}
+	image.format = PNG_FORMAT_RGBA;
+	std::vector<uint8> rgba(PNG_IMAGE_SIZE(image));
+	if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
+		return B_BAD_DATA;
+	std::vector<char>& bits = size == B_MINI_ICON ? identity->miniIcon : identity->largeIcon;
+	bits.clear();
+	for (size_t pixel = 0; pixel + 3 < rgba.size(); pixel += 4) {
+		const uint8* p = rgba.data() + pixel;
+		bits.push_back(p[3] < 128 ? B_TRANSPARENT_MAGIC_CMAP8
+			: index_for_color(make_color(p[0], p[1], p[2])));
+	}
+	return B_OK;
+}
+
+// Parses the options after EXECUTABLE into identity and the icon files;
+// false on bad ones.
+bool ParseOptions(int argc, char** argv, Identity* identity, std::vector<const char*>* icons)
 {
 	for (int i = 0; i < argc; i += 2) {
 		if (i + 1 >= argc)
@@ -120,6 +155,8 @@ bool ParseOptions(int argc, char** argv, Identity* identity)
 			identity->signature = argv[i + 1];
 		else if (strcmp(argv[i], "--supports") == 0)
 			identity->supported.push_back(argv[i + 1]);
+		else if (strcmp(argv[i], "--icon") == 0)
+			icons->push_back(argv[i + 1]);
 		else
 			return false;
 	}
@@ -134,8 +171,10 @@ void MergeResources(const Identity& resources, Identity* identity)
 		identity->signature = resources.signature;
 	if (identity->supported.empty())
 		identity->supported = resources.supported;
-	for (const auto& part : kBinaryParts)
-		(*identity).*part.part = resources.*part.part;
+	for (const auto& part : kBinaryParts) {
+		if (((*identity).*part.part).empty())
+			(*identity).*part.part = resources.*part.part;
+	}
 }
 
 BMessage SupportedMessage(const Identity& identity)
@@ -234,9 +273,19 @@ int Register(int argc, char** argv)
 	}
 	const char* path = argv[1];
 	Identity identity;
-	if (!ParseOptions(argc - 2, argv + 2, &identity)) {
+	std::vector<const char*> icons;
+	if (!ParseOptions(argc - 2, argv + 2, &identity, &icons)) {
 		fputs(kRegisterUsage, stderr);
 		return kExitUsage;
+	}
+	for (const char* icon : icons) {
+		status_t status = ReadPngIcon(icon, &identity);
+		if (status == B_BAD_VALUE) {
+			fprintf(stderr, "lw register: %s: an icon must be 16x16 or 32x32 pixels\n", icon);
+			return kExitUsage;
+		}
+		if (status != B_OK)
+			return Fail("register", icon, "cannot be read as a PNG picture");
 	}
 	BNode node;
 	entry_ref executable;
