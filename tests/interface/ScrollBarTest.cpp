@@ -201,6 +201,21 @@ TEST(ScrollViewLayout, EnclosesTheTargetWhereItStood)
 	delete window;
 }
 
+TEST(ScrollViewLayout, HorizontalBarScrollsSideways)
+{
+	BView* target = new BView(BRect(0, 0, 100, 60), "target", B_FOLLOW_ALL_SIDES, 0);
+	BScrollView scroll("Scroll", target, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, true, true);
+	BScrollBar* horizontal = scroll.ScrollBar(B_HORIZONTAL);
+	BScrollBar* vertical = scroll.ScrollBar(B_VERTICAL);
+	horizontal->SetRange(0, 300);
+	vertical->SetRange(0, 200);
+	horizontal->SetValue(30);
+	vertical->SetValue(12);
+	EXPECT_EQ(target->Bounds().LeftTop(), BPoint(30, 12));
+	horizontal->SetValue(400);
+	EXPECT_EQ(target->Bounds().LeftTop(), BPoint(300, 12)) << "each bar moves its own axis";
+}
+
 TEST(ScrollViewLayout, TakesATargetOutOfItsOldParent)
 {
 	BView parent(BRect(0, 0, 300, 300), "parent", B_FOLLOW_NONE, 0);
