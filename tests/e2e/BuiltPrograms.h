@@ -1,0 +1,25 @@
+// Where the tests of this folder find the programs of the build tree.
+#pragma once
+
+#include <string>
+
+#include "TestEnvironment.h"
+
+namespace lwtest {
+
+inline std::string BuiltLw()
+{
+	return BuildDirectory() + "/tools/lw/lw";
+}
+
+inline std::string BuiltLinkwright()
+{
+	return BuildDirectory() + "/app/Linkwright";
+}
+
+inline std::string BuiltLinkViewer()
+{
+	return BuildDirectory() + "/examples/LinkViewer";
+}
+
+}	// namespace lwtest

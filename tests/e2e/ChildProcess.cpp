@@ -1,0 +1,109 @@
+// ChildProcess over posix_spawn; waiting polls waitpid so that every wait
+// has a deadline.
+#include "ChildProcess.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "TestEnvironment.h"
+
+extern char** environ;
+
+namespace lwtest {
+
+ChildProcess::~ChildProcess()
+{
+	Stop();
+}
+
+bool ChildProcess::Start(const std::vector<std::string>& arguments, const std::string& outputPath)
+{
+	if (arguments.empty() || fId > 0)
+		return false;
+	std::vector<char*> argv;
+	for (const std::string& argument : arguments)
+		argv.push_back(const_cast<char*>(argument.c_str()));
+	argv.push_back(nullptr);
+
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	const char* output = outputPath.empty() ? "/dev/null" : outputPath.c_str();
+	posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output,
+		O_WRONLY | O_CREAT | O_APPEND, 0644);
+	posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+	posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+	pid_t child = -1;
+	int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+	posix_spawn_file_actions_destroy(&actions);
+	if (error != 0)
+		return false;
+	fId = child;
+	fStatus = -1;
+	return true;
+}
+
+bool ChildProcess::Running()
+{
+	return fId > 0 && WaitForExit(std::chrono::milliseconds(0)) == -1;
+}
+
+int ChildProcess::WaitForExit(std::chrono::milliseconds limit)
+{
+	if (fId <= 0)
+		return fStatus;
+	auto deadline = std::chrono::steady_clock::now() + limit;
+	while (true) {
+		int status = 0;
+		if (waitpid(fId, &status, WNOHANG) == fId) {
+			fStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+			fId = -1;
+			return fStatus;
+		}
+		if (std::chrono::steady_clock::now() >= deadline)
+			return -1;
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	}
+}
+
+void ChildProcess::Stop()
+{
+	if (fId <= 0)
+		return;
+	kill(fId, SIGTERM);
+	if (WaitForExit(std::chrono::seconds(5)) != -1)
+		return;
+	kill(fId, SIGKILL);
+	WaitForExit(std::chrono::seconds(5));
+}
+
+CommandResult RunCommand(const std::vector<std::string>& arguments,
+	std::chrono::milliseconds limit)
+{
+	CommandResult result;
+	std::string outputPath = MakeTemporaryFolder("command") + "/output";
+	ChildProcess child;
+	if (!child.Start(arguments, outputPath)) {
+		result.output = "cannot start " + (arguments.empty() ? "" : arguments[0]);
+		return result;
+	}
+	result.status = child.WaitForExit(limit);
+	child.Stop();
+	result.output = ReadFile(outputPath);
+	return result;
+}
+
+std::string ReadFile(const std::string& path)
+{
+	std::ifstream file(path, std::ios::binary);
+	std::ostringstream content;
+	content << file.rdbuf();
+	return content.str();
+}
+
+}	// namespace lwtest

@@ -1,0 +1,33 @@
+// PngImage: a PNG file read back as 8-bit RGBA, for tests that check what a
+// tool wrote (icons, screenshots) pixel by pixel.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lwtest {
+
+class PngImage {
+public:
+	// False (and an empty image) when the file is not a readable PNG.
+	bool Read(const std::string& path);
+
+	int Width() const { return fWidth; }
+	int Height() const { return fHeight; }
+	// Whether the file itself stores an alpha channel.
+	bool HasAlpha() const { return fHasAlpha; }
+	// 0xAARRGGBB, or 0 outside the image.
+	uint32_t Pixel(int x, int y) const;
+	// The pixels of the rectangle (edges inclusive), row by row; the parts
+	// outside the image read as 0.
+	std::vector<uint32_t> Area(int left, int top, int right, int bottom) const;
+
+private:
+	int fWidth = 0;
+	int fHeight = 0;
+	bool fHasAlpha = false;
+	std::vector<uint8_t> fBytes;	// R, G, B, A
+};
+
+}	// namespace lwtest
