@@ -136,6 +136,11 @@ struct Resize {
 	BRect box;
 };
 
+void PrintTo(const Resize& resize, std::ostream* out)
+{
+	*out << resize.name;
+}
+
 class LayoutResizeTest : public LayoutTest, public testing::WithParamInterface<Resize> {};
 
 TEST_P(LayoutResizeTest, ViewsFollowTheirResizingModes)

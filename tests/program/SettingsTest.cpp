@@ -50,6 +50,11 @@ const Placement kPlacements[] = {
 	{"ExactlyOnTheEdges", BRect(0, 0, 1023, 767), 0, 0},
 };
 
+void PrintTo(const Placement& placement, std::ostream* out)
+{
+	*out << placement.name;
+}
+
 class PlacementTest : public ProgramFixture, public testing::WithParamInterface<Placement> {};
 
 TEST_P(PlacementTest, OpensAtTheSavedFramePushedOnScreen)
@@ -146,6 +151,11 @@ struct UnusableFrame {
 	const char* name;
 	std::string bytes;
 };
+
+void PrintTo(const UnusableFrame& frame, std::ostream* out)
+{
+	*out << frame.name;
+}
 
 class UnusableSettingsTest : public ProgramFixture,
 	public testing::WithParamInterface<UnusableFrame> {};
