@@ -9,19 +9,6 @@ namespace {
 const float kLabelInset = 6.0f;	// from the box's left edge to the label
 const float kLabelGap = 2.0f;	// between the border line and the label text
 
-float BorderThickness(border_style border)
-{
-	switch (border) {
-		case B_FANCY_BORDER:
-			return 2;
-		case B_PLAIN_BORDER:
-			return 1;
-		case B_NO_BORDER:
-			break;
-	}
-	return 0;
-}
-
 }	// namespace
 
 BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, border_style border)
@@ -35,6 +22,19 @@ BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, bor
 }
 
 BBox::~BBox() = default;
+
+float BBox::BorderSize(border_style border)
+{
+	switch (border) {
+		case B_FANCY_BORDER:
+			return 2;
+		case B_PLAIN_BORDER:
+			return 1;
+		case B_NO_BORDER:
+			break;
+	}
+	return 0;
+}
 
 void BBox::SetBorder(border_style border)
 {
@@ -70,7 +70,7 @@ float BBox::LabelHeight() const
 
 BRect BBox::InnerFrame() const
 {
-	float border = BorderThickness(fBorder);
+	float border = BorderSize(fBorder);
 	BRect inner = Bounds().InsetByCopy(border, border);
 	inner.top = std::max(inner.top, Bounds().top + LabelHeight());
 	return inner;

@@ -22,6 +22,8 @@ public:
 
 	// The area inside the border and below the label, in the box's bounds.
 	BRect InnerFrame() const;
+	// How thick a border of a style is; the scroll view's border is the same.
+	static float BorderSize(border_style border);
 
 private:
 	float LabelHeight() const;

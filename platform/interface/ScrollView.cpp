@@ -3,6 +3,7 @@
 #include "ScrollView.h"
 
 #include "AppDefs.h"
+#include "Box.h"
 #include "Message.h"
 #include "ScrollBar.h"
 #include "Window.h"
@@ -19,7 +20,7 @@ BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, u
 	fBorder(border)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
-	float inset = BorderSize(border);
+	float inset = BBox::BorderSize(border);
 	BRect bounds = Bounds();
 	float barsRight = bounds.right - inset;
 	float barsBottom = bounds.bottom - inset;
@@ -49,23 +50,10 @@ BScrollView::BScrollView(const char* name, BView* target, uint32 resizingMode, u
 
 BScrollView::~BScrollView() = default;
 
-float BScrollView::BorderSize(border_style border)
-{
-	switch (border) {
-		case B_FANCY_BORDER:
-			return 2;
-		case B_PLAIN_BORDER:
-			return 1;
-		case B_NO_BORDER:
-			break;
-	}
-	return 0;
-}
-
 BRect BScrollView::FrameAround(BRect targetFrame, bool horizontal, bool vertical,
 	border_style border)
 {
-	float inset = BorderSize(border);
+	float inset = BBox::BorderSize(border);
 	BRect frame = targetFrame.InsetByCopy(-inset, -inset);
 	if (vertical)
 		frame.right += B_V_SCROLL_BAR_WIDTH;

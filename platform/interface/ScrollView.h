@@ -35,7 +35,6 @@ public:
 	// The frame a scroll view would have around a target frame.
 	static BRect FrameAround(BRect targetFrame, bool horizontal, bool vertical,
 		border_style border);
-	static float BorderSize(border_style border);
 
 private:
 	BView* fTarget;
