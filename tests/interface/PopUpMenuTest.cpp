@@ -293,6 +293,26 @@ TEST_F(PopUpMenuTest, ClickOnAnEntrySendsItsMessageToTheWindowAndMarksIt)
 	fWindow->Unlock();
 }
 
+TEST_F(PopUpMenuTest, WindowHandlesNoMessageWhileItsMenuIsOpen)
+{
+	ShowWindow();
+	ASSERT_NE(OpenMenu(), nullptr);
+	BMessage posted(kChoice);
+	posted.AddString("pref_app", "posted while open");
+	ASSERT_EQ(fWindow->PostMessage(&posted), B_OK);
+	ASSERT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));
+	EXPECT_TRUE(fWindow->Choices().empty());	// waits in the queue
+
+	HeadlessScreen::TypeKey("\x1b");
+	ASSERT_TRUE(fWindow->WaitForChoices(1));
+	ASSERT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));
+	std::vector<BMessage> choices = fWindow->Choices();
+	ASSERT_EQ(choices.size(), 1u);
+	BString app;
+	choices[0].FindString("pref_app", &app);
+	EXPECT_STREQ(app.String(), "posted while open");
+}
+
 TEST_F(PopUpMenuTest, DismissingTheMenuSendsNothing)
 {
 	struct Case {
