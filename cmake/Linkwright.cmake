@@ -23,5 +23,5 @@ function(lw_add_test_folder name)
 	add_executable(test_${name} ${sources})
 	target_link_libraries(test_${name} PRIVATE ${TST_LIBS} lw_test_main)
 	gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 120
-		PROPERTIES TIMEOUT 120)
+		PROPERTIES TIMEOUT 120 LABELS ${name})
 endfunction()
