@@ -123,15 +123,13 @@ MimeDatabase::Statement::Statement(MimeDatabase& database, const char* sql)
 		fStatus = B_NO_INIT;
 		return;
 	}
-	int code = sqlite3_prepare_v2(database.fHandle, sql, -1, &fStatement, nullptr);
-	if (code != SQLITE_OK)
-		Fail(code);
+	fStatement = database.TakeStatement(sql, &fStatus);
 }
 
 
 MimeDatabase::Statement::~Statement()
 {
-	sqlite3_finalize(fStatement);
+	fDatabase.GiveBack(fStatement);
 }
 
 
@@ -285,9 +283,52 @@ MimeDatabase::Open(const std::string& path)
 void
 MimeDatabase::Close()
 {
+	for (auto& [sql, cached] : fStatements)
+		sqlite3_finalize(cached.statement);
+	fStatements.clear();
 	sqlite3_close_v2(fHandle);
 	fHandle = nullptr;
 	fPath.clear();
+}
+
+
+sqlite3_stmt*
+MimeDatabase::TakeStatement(const char* sql, status_t* status)
+{
+	auto found = fStatements.find(sql);
+	if (found != fStatements.end() && !found->second.inUse) {
+		found->second.inUse = true;
+		return found->second.statement;
+	}
+	sqlite3_stmt* statement = nullptr;
+	int code = sqlite3_prepare_v3(fHandle, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement,
+		nullptr);
+	if (code != SQLITE_OK) {
+		*status = StatusFor(code);
+		return nullptr;
+	}
+	// A statement that is already in use (the same text in a nested
+	// call) is prepared anew and finalized after its use.
+	if (found == fStatements.end())
+		fStatements.emplace(sql, CachedStatement{statement, true});
+	return statement;
+}
+
+
+void
+MimeDatabase::GiveBack(sqlite3_stmt* statement)
+{
+	if (statement == nullptr)
+		return;
+	for (auto& [sql, cached] : fStatements) {
+		if (cached.statement == statement) {
+			sqlite3_reset(statement);
+			sqlite3_clear_bindings(statement);
+			cached.inUse = false;
+			return;
+		}
+	}
+	sqlite3_finalize(statement);
 }
 
 
@@ -542,6 +583,7 @@ MimeDatabase::Shared(bool write, const std::function<status_t(MimeDatabase&)>& b
 	// inherited (without closing, which could disturb the parent's WAL)
 	// and opens its own.
 	if (sOwner != getpid()) {
+		sDatabase.fStatements.clear();
 		sDatabase.fHandle = nullptr;
 		sOwner = getpid();
 	}

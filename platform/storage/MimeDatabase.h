@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "String.h"
 #include "SupportDefs.h"
@@ -95,10 +96,20 @@ public:
 	static status_t Shared(bool write, const std::function<status_t(MimeDatabase&)>& body);
 
 private:
+	struct CachedStatement {
+		sqlite3_stmt* statement;
+		bool inUse;
+	};
+
+	// Statements are prepared once per connection and kept: the same few
+	// texts run over and over, and preparing costs more than running.
+	sqlite3_stmt* TakeStatement(const char* sql, status_t* status);
+	void GiveBack(sqlite3_stmt* statement);
 	status_t Configure();
 	status_t CheckIntegrity();
 	status_t PruneJournal(int64 lastId);
 
 	sqlite3* fHandle;
 	std::string fPath;
+	std::unordered_map<std::string, CachedStatement> fStatements;
 };
