@@ -17,7 +17,8 @@ BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 
 	fListType(type),
 	fSelectionMessage(nullptr),
 	fAnchor(-1),
-	fDataHeight(0)
+	fDataHeight(0),
+	fTracking(false)
 {
 	SetViewColor(ui_color(B_DOCUMENT_BACKGROUND_COLOR));
 	SetLowColor(ui_color(B_DOCUMENT_BACKGROUND_COLOR));
@@ -519,8 +520,29 @@ void BListView::MouseDown(BPoint where)
 			Select(index, true);
 	} else {
 		Select(index, false);
+		fTracking = fListType == B_SINGLE_SELECTION_LIST;
+		if (fTracking)
+			SetMouseEventMask(B_POINTER_EVENTS);
 	}
 	ScrollToSelection();
+}
+
+// While the button is held after a click in a single list, the selection
+// follows the pointer over the rows.
+void BListView::MouseMoved(BPoint where, uint32 /*transit*/, const BMessage* /*dragMessage*/)
+{
+	if (!fTracking)
+		return;
+	int32 index = IndexOf(where);
+	if (index < 0 || index == CurrentSelection(0))
+		return;
+	Select(index, false);
+	ScrollToSelection();
+}
+
+void BListView::MouseUp(BPoint /*where*/)
+{
+	fTracking = false;
 }
 
 // Arrow, Home, End and page keys move the selection (Shift extends it in a

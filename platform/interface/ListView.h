@@ -41,6 +41,8 @@ public:
 	void AttachedToWindow() override;
 	void Draw(BRect updateRect) override;
 	void MouseDown(BPoint where) override;
+	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+	void MouseUp(BPoint where) override;
 	void KeyDown(const char* bytes, int32 numBytes) override;
 	void FrameResized(float newWidth, float newHeight) override;
 	void MakeFocus(bool focused = true) override;
@@ -116,4 +118,5 @@ private:
 	// rows does not sum them all again each time. Heights are taken when a
 	// row is added and when the list is attached to a window.
 	float fDataHeight;
+	bool fTracking;	// the button went down on a row of a single list
 };

@@ -418,6 +418,21 @@ TEST_F(ListViewWindowTest, ScrollViewBorderShowsTheListsFocus)
 	EXPECT_NE(borderPixel(), focus);
 }
 
+TEST_F(ListViewWindowTest, DraggingWithTheButtonHeldMovesTheSelection)
+{
+	BPoint second = RowOnScreen(1);
+	BPoint fourth = RowOnScreen(3);
+	HeadlessScreen::MouseDown(second);
+	HeadlessScreen::MoveMouse(fourth);
+	HeadlessScreen::MouseUp(fourth);
+	Idle();
+	EXPECT_EQ(Selected(), 3);
+	EXPECT_EQ(fWindow->Count(kSelection), 2u) << "one for the press, one for the new row";
+	HeadlessScreen::MoveMouse(second);
+	Idle();
+	EXPECT_EQ(Selected(), 3) << "without the button the pointer selects nothing";
+}
+
 TEST_F(ListViewWindowTest, ClickOnTheSelectedRowSendsNoSelection)
 {
 	Locked(fWindow, [&] { fList->Select(1); });
