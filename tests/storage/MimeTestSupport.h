@@ -51,6 +51,12 @@ public:
 
 	void MessageReceived(BMessage* message) override
 	{
+		if (message->what == kDrained) {
+			std::lock_guard<std::mutex> lock(fLock);
+			fDrained = true;
+			fChanged.notify_all();
+			return;
+		}
 		if (message->what != B_META_MIME_CHANGED) {
 			BLooper::MessageReceived(message);
 			return;
@@ -77,6 +83,20 @@ public:
 			[&]() { return fNotices.size() >= count; });
 	}
 
+	// True once every message queued before this call has been handled
+	// (the queue is FIFO), false at the deadline.
+	bool Drain(int seconds = 20)
+	{
+		{
+			std::lock_guard<std::mutex> lock(fLock);
+			fDrained = false;
+		}
+		if (PostMessage(kDrained) != B_OK)
+			return false;
+		std::unique_lock<std::mutex> lock(fLock);
+		return fChanged.wait_for(lock, std::chrono::seconds(seconds), [&]() { return fDrained; });
+	}
+
 	std::vector<Notice> Notices()
 	{
 		std::lock_guard<std::mutex> lock(fLock);
@@ -84,9 +104,12 @@ public:
 	}
 
 private:
+	static const uint32 kDrained = 'drnd';
+
 	std::mutex fLock;
 	std::condition_variable fChanged;
 	std::vector<Notice> fNotices;
+	bool fDrained = false;
 };
 
 inline std::string HelperPath()

@@ -261,8 +261,11 @@ TEST_F(MimeWatchTest, PruningKeepsWhatLiveReadersStillNeed)
 
 TEST_F(MimeWatchTest, StopWatchingEndsNoticesToThatTargetOnly)
 {
-	Watcher staying;
+	// Registered first, the leaving target would be posted to before the
+	// staying one: once the staying one has a notice, the leaving one's
+	// queue holds it too, if it was posted at all.
 	auto leaving = std::make_unique<Watcher>();
+	Watcher staying;
 	EXPECT_EQ(B_OK, BMimeType::StartWatching(leaving->Messenger()));
 	EXPECT_EQ(2, MimeWatcher::Default().CountTargets());
 
@@ -274,6 +277,7 @@ TEST_F(MimeWatchTest, StopWatchingEndsNoticesToThatTargetOnly)
 
 	std::vector<Notice> notices = NoticesUpToSentinel(staying.Looper(), 2);
 	EXPECT_EQ(2u, notices.size());
+	ASSERT_TRUE(leaving->Looper().Drain());
 	std::vector<Notice> stopped = leaving->Looper().Notices();
 	ASSERT_EQ(1u, stopped.size()) << "a notice reached a target after StopWatching";
 	EXPECT_EQ("text/before", stopped[0].type);
