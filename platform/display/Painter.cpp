@@ -29,7 +29,9 @@ bool IsTransparent(rgb_color color)
 
 uint8 Mix(uint8 over, uint8 under, uint32 alpha)
 {
-	return (uint8)((over * alpha + under * (255 - alpha) + 127) / 255);
+	// Division by 255, rounded, without dividing: text blends every pixel.
+	uint32 value = over * alpha + under * (255 - alpha) + 128;
+	return (uint8)((value + (value >> 8)) >> 8);
 }
 
 uint32 Blend(uint32 pixel, rgb_color color, uint32 alpha)
@@ -174,6 +176,17 @@ void BPainter::PutPatternPixel(int32 x, int32 y, const pattern& fill, const Pain
 void BPainter::FillPixels(PixelRect area, const pattern& fill, const PaintStyle& style)
 {
 	area = area.Intersect(fClip);
+	if (area.IsEmpty())
+		return;
+	// The common case, a solid copy (every view's background), by rows.
+	bool solidHigh = std::all_of(fill.data, fill.data + 8, [](uint8 row) { return row == 0xff; });
+	bool solidLow = std::all_of(fill.data, fill.data + 8, [](uint8 row) { return row == 0; });
+	if ((style.mode == B_OP_COPY || style.mode == B_OP_SELECT) && (solidHigh || solidLow)) {
+		uint32 pixel = Pack(solidHigh ? style.high : style.low);
+		for (int32 y = area.top; y <= area.bottom; y++)
+			std::fill_n(fTarget.Row(y) + area.left, area.Width(), pixel);
+		return;
+	}
 	for (int32 y = area.top; y <= area.bottom; y++) {
 		for (int32 x = area.left; x <= area.right; x++)
 			PutPatternPixel(x, y, fill, style);
@@ -296,6 +309,12 @@ float BPainter::DrawString(const FontSpec& font, const char* string, int32 lengt
 		return (float)advance;
 	int32 baseX = Round(baseline.x);
 	int32 baseY = Round(baseline.y);
+	// One blend per covered pixel: the colour and strength are settled per
+	// call, not per pixel.
+	bool invert = style.mode == B_OP_INVERT;
+	rgb_color color = style.mode == B_OP_ERASE ? style.low : style.high;
+	uint32 strength = style.mode == B_OP_ALPHA ? style.high.alpha : 255;
+	uint32 solid = Pack(color);
 	for (const PlacedGlyph& placed : glyphs) {
 		const GlyphImage& image = *placed.image;
 		int32 left = baseX + placed.penX + image.left;
@@ -309,21 +328,13 @@ float BPainter::DrawString(const FontSpec& font, const char* string, int32 lengt
 				uint32 amount = coverage[x - left];
 				if (amount == 0)
 					continue;
-				switch (style.mode) {
-					case B_OP_ERASE:
-						row[x] = Blend(row[x], style.low, amount);
-						break;
-					case B_OP_INVERT:
-						if (amount >= 128)
-							row[x] = (~row[x] & 0x00ffffff) | 0xff000000u;
-						break;
-					case B_OP_ALPHA:
-						row[x] = Blend(row[x], style.high, amount * style.high.alpha / 255);
-						break;
-					default:
-						row[x] = Blend(row[x], style.high, amount);
-						break;
+				if (invert) {
+					if (amount >= 128)
+						row[x] = (~row[x] & 0x00ffffff) | 0xff000000u;
+					continue;
 				}
+				amount = amount * strength / 255;
+				row[x] = amount == 255 ? solid : Blend(row[x], color, amount);
 			}
 		}
 	}
