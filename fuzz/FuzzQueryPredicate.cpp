@@ -1,7 +1,8 @@
 // Fuzzes the query language: arbitrary bytes as a predicate must parse or
 // fail with a reason, never crash, and a parsed tree must evaluate and turn
 // into an index condition with one bound value per indexed comparison. The
-// same bytes as a value, escaped into a literal, must read back exactly.
+// same bytes as a value, escaped into a literal, must read back exactly and
+// as no pattern.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -55,5 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	Check(round.Parse(literal.c_str()) == B_OK);
 	Check(round.Root()->kind == QueryPredicate::Kind::kCompare);
 	Check(round.Root()->value == text);
+	Check(!round.Root()->IsPattern());
 	return 0;
 }

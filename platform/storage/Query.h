@@ -49,8 +49,8 @@ public:
 	status_t Rewind();
 
 	// The contents of a double-quoted literal that compares equal to value
-	// and to nothing else: quotes and backslashes get a backslash before
-	// them. A predicate built as
+	// and to nothing else: quotes, backslashes and the wildcards * and ? get
+	// a backslash before them. A predicate built as
 	//     BEOS:APP_SIG == "<EscapeStringLiteral(signature)>"
 	// compares the signature as a value whatever it holds.
 	static BString EscapeStringLiteral(const char* value);

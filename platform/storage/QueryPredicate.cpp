@@ -128,7 +128,7 @@ private:
 		comparison->attribute.assign(fText + start, fPosition - start);
 		if (!ParseOperator(&comparison->op))
 			return Fail("expected a comparison operator");
-		if (!ParseLiteral(&comparison->value))
+		if (!ParseLiteral(&comparison->value, &comparison->wildcards))
 			return nullptr;
 		return comparison;
 	}
@@ -152,29 +152,37 @@ private:
 		return false;
 	}
 
-	bool ParseLiteral(std::string* value)
+	bool ParseLiteral(std::string* value, std::vector<bool>* wildcards)
 	{
 		if (!Take("\"")) {
 			Fail("expected a string in double quotes");
 			return false;
 		}
+		std::vector<bool> wild;
+		bool anyWild = false;
 		while (fText[fPosition] != '"') {
 			char c = fText[fPosition];
 			if (c == '\0') {
 				Fail("unterminated string");
 				return false;
 			}
-			if (c == '\\') {
+			bool escaped = c == '\\';
+			if (escaped) {
 				c = fText[++fPosition];
 				if (c == '\0') {
 					Fail("unterminated string");
 					return false;
 				}
 			}
+			bool isWild = !escaped && (c == '*' || c == '?');
+			anyWild = anyWild || isWild;
 			value->push_back(c);
+			wild.push_back(isWild);
 			fPosition++;
 		}
 		fPosition++;
+		if (anyWild)
+			*wildcards = std::move(wild);
 		return true;
 	}
 
@@ -198,12 +206,47 @@ bool Compare(const std::string& left, Operator op, const std::string& right)
 	return false;
 }
 
+// Glob matching with * (any run of bytes) and ? (one byte), backtracking
+// only to the last *, so the cost stays within text size times pattern size.
+bool MatchesPattern(const std::string& text, const Node& node)
+{
+	const std::string& pattern = node.value;
+	size_t t = 0, p = 0;
+	size_t starPattern = std::string::npos, starText = 0;
+	while (t < text.size()) {
+		if (p < pattern.size() && node.wildcards[p] && pattern[p] == '*') {
+			starPattern = p++;
+			starText = t;
+		} else if (p < pattern.size()
+			&& ((node.wildcards[p] && pattern[p] == '?') || pattern[p] == text[t])) {
+			p++;
+			t++;
+		} else if (starPattern != std::string::npos) {
+			p = starPattern + 1;
+			t = ++starText;
+		} else {
+			return false;
+		}
+	}
+	while (p < pattern.size() && node.wildcards[p] && pattern[p] == '*')
+		p++;
+	return p == pattern.size();
+}
+
+bool CompareValue(const std::string& value, const Node& node)
+{
+	if (!node.IsPattern())
+		return Compare(value, node.op, node.value);
+	bool matches = MatchesPattern(value, node);
+	return node.op == Operator::kEqual ? matches : !matches;
+}
+
 bool Evaluate(const Node& node, const QueryPredicate::AttributeReader& read)
 {
 	switch (node.kind) {
 		case Kind::kCompare: {
 			std::string value;
-			return read(node.attribute, &value) && Compare(value, node.op, node.value);
+			return read(node.attribute, &value) && CompareValue(value, node);
 		}
 		case Kind::kNot:
 			return !Evaluate(*node.operands[0], read);
@@ -252,7 +295,7 @@ std::string Condition(const Node& node, bool widen, bool negated,
 	switch (node.kind) {
 		case Kind::kCompare: {
 			const char* column = AttributeIndex::ColumnOf(node.attribute.c_str());
-			if (column == nullptr)
+			if (column == nullptr || node.IsPattern())
 				return widen ? "1" : "0";
 			values->push_back(node.value);
 			std::string comparison = std::string(column) + " " + SqlOperator(node.op) + " ?";
@@ -306,7 +349,7 @@ std::string QueryPredicate::EscapeLiteral(const std::string& value)
 {
 	std::string escaped;
 	for (char c : value) {
-		if (c == '"' || c == '\\')
+		if (c == '"' || c == '\\' || c == '*' || c == '?')
 			escaped += '\\';
 		escaped += c;
 	}

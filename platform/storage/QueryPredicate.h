@@ -12,7 +12,10 @@
 // it a backslash takes the next byte as it is, so \" is a quote and \\ a
 // backslash. Values compare as byte strings (a stored string attribute up
 // to its first NUL); a file without the attribute fails every comparison on
-// it, so !(a == "x") holds for a file that lacks a.
+// it, so !(a == "x") holds for a file that lacks a. With == and != an
+// unescaped * in a literal stands for any run of bytes and ? for one byte
+// (\* and \? for the characters themselves); the index cannot narrow such a
+// comparison, so a pattern alone makes the query look at every file.
 //
 // And and or nodes hold all their operands in one list, so a long chain
 // makes a wide tree, not a deep one; nesting and the number of comparisons
@@ -36,7 +39,16 @@ public:
 		Operator op = Operator::kEqual;
 		std::string attribute;
 		std::string value;
+		// Per byte of value: an unescaped * or ?. Empty when there is none.
+		std::vector<bool> wildcards;
 		std::vector<std::unique_ptr<Node>> operands;
+
+		// An == or != whose literal holds a wildcard.
+		bool IsPattern() const
+		{
+			return !wildcards.empty()
+				&& (op == Operator::kEqual || op == Operator::kNotEqual);
+		}
 	};
 
 	static const int kMaxNesting = 64;
@@ -54,10 +66,12 @@ public:
 
 	// An SQL condition over the index's columns that holds for at least
 	// every file the predicate matches, with one ? per value appended to
-	// values. Comparisons on attributes the index lacks cannot narrow it.
+	// values. Comparisons on attributes the index lacks, and patterns,
+	// cannot narrow it.
 	std::string IndexCondition(std::vector<std::string>* values) const;
 
-	// The contents of a literal that stands for value exactly.
+	// The contents of a literal that stands for value exactly, wildcards
+	// included.
 	static std::string EscapeLiteral(const std::string& value);
 
 private:

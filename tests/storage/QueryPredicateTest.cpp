@@ -50,6 +50,20 @@ TEST(QueryPredicateTest, PredicatesMatchAsTheLanguageSays)
 		{"name <= \"Web\" && name >= \"Web\"", true},
 		{"  \t name == \"Web\"  \n", true},
 		{"name == \"W\\e\\b\"", true},	// \x is x
+		{"name == \"W*\"", true},
+		{"name == \"*b\"", true},
+		{"name == \"*\"", true},
+		{"name == \"W?b\"", true},
+		{"name == \"W?\"", false},
+		{"name == \"*e*\"", true},
+		{"name == \"w*\"", false},
+		{"name != \"W*\"", false},
+		{"name == \"W\\*\"", false},	// an escaped * is a star
+		{"BEOS:APP_SIG == \"application/*.web\"", true},
+		{"BEOS:APP_SIG == \"*x-vnd*w?b\"", true},
+		{"missing == \"*\"", false},
+		{"!(missing == \"*\")", true},
+		{"name > \"W*\"", true},	// no pattern outside == and !=
 	};
 	for (const auto& test : kCases) {
 		SCOPED_TRACE(test.predicate);
@@ -127,6 +141,8 @@ TEST(QueryPredicateTest, EscapedValuesCompareLiterallyAndChangeNothingElse)
 		"\\\"",
 		"\" || name == \"x",
 		"\" ) || ( name == \"x",
+		"application/x-vnd.*",
+		"what?",
 		"",
 	};
 	for (const char* value : kValues) {
@@ -141,11 +157,49 @@ TEST(QueryPredicateTest, EscapedValuesCompareLiterallyAndChangeNothingElse)
 		ASSERT_EQ(root->operands.size(), 2u);
 		EXPECT_EQ(root->operands[0]->attribute, "BEOS:APP_SIG");
 		EXPECT_EQ(root->operands[0]->value, value);
+		EXPECT_FALSE(root->operands[0]->IsPattern());
 		EXPECT_EQ(root->operands[1]->attribute, "BEOS:TYPE");
 		EXPECT_EQ(root->operands[1]->value, "application/x-vnd.Be-elfexecutable");
 	}
-	EXPECT_EQ(BQuery::EscapeStringLiteral("a\"b\\c"), "a\\\"b\\\\c");
+	EXPECT_EQ(BQuery::EscapeStringLiteral("a\"b\\c*?"), "a\\\"b\\\\c\\*\\?");
 	EXPECT_EQ(BQuery::EscapeStringLiteral(nullptr), "");
+}
+
+TEST(QueryPredicateTest, PatternsMatchLiteralTextAsWellAsWildcards)
+{
+	const struct {
+		const char* pattern;
+		const char* text;
+		bool matches;
+	} kCases[] = {
+		{"*", "", true},
+		{"?", "", false},
+		{"a*b*c", "aXbYc", true},
+		{"a*b*c", "aXbY", false},
+		{"*aab", "aaaab", true},	// backtracking to the last star
+		{"a**", "a", true},
+		{"?*?", "ab", true},
+		{"?*?", "a", false},
+		{"\\**", "*anything", true},
+		{"\\**", "anything", false},
+		{"x\\?", "x?", true},
+		{"x\\?", "xy", false},
+	};
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(std::string(test.pattern) + " / " + test.text);
+		QueryPredicate predicate;
+		std::string text = std::string("name == \"") + test.pattern + "\"";
+		ASSERT_EQ(predicate.Parse(text.c_str()), B_OK) << predicate.Error();
+		Attributes file = {{"name", test.text}};
+		EXPECT_EQ(predicate.Matches(ReaderOf(file)), test.matches);
+	}
+
+	// A pattern cannot narrow the index: alone it lets every row through.
+	QueryPredicate predicate;
+	ASSERT_EQ(predicate.Parse("name == \"*.txt\""), B_OK);
+	std::vector<std::string> values;
+	EXPECT_EQ(predicate.IndexCondition(&values), "1");
+	EXPECT_TRUE(values.empty());
 }
 
 TEST(QueryPredicateTest, IndexConditionBindsEveryValueAndWidensUnknownAttributes)

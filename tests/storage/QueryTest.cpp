@@ -306,6 +306,9 @@ TEST_F(QueryTest, ConditionsOnAttributesOutsideTheIndex)
 		{"color == \"red\" || BEOS:APP_SIG == \"application/x-vnd.b\"", {"Tagged", "Untagged"}},
 		{"name == \"Untagged\"", {"Untagged"}},
 		{"name > \"T\" && name < \"Tz\"", {"Tagged"}},
+		{"name == \"T*\"", {"Tagged"}},
+		{"name == \"*agged\" && BEOS:APP_SIG == \"application/x-vnd.b\"", {"Untagged"}},
+		{"name != \"*agged\"", {}},
 	};
 	BVolume first = VolumeNamed("First");
 	for (const auto& test : kCases) {

@@ -21,7 +21,8 @@ const char* kUsage =
 	"the order of the volumes. A predicate compares attributes with strings:\n"
 	"  'BEOS:APP_SIG == \"application/x-vnd.Web\" && BEOS:TYPE != \"text/plain\"'\n"
 	"with ==, !=, <, >, <=, >=, &&, ||, ! and parentheses; name is the file's\n"
-	"name; in a string \\\" is a quote and \\\\ a backslash.\n"
+	"name; in a string \\\" is a quote and \\\\ a backslash; with == and != a * stands\n"
+	"for any run of bytes and a ? for one byte (\\* and \\? for themselves).\n"
 	"Exits 0 (also when nothing matches), 1 when a volume cannot be searched,\n"
 	"2 when the arguments or the predicate are wrong.\n";
 
