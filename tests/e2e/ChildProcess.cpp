@@ -1,19 +1,19 @@
-// ChildProcess over posix_spawn; waiting polls waitpid so that every wait
-// has a deadline.
+// ChildProcess over fork and exec. The child asks for SIGTERM when the test
+// process dies, so that even a test killed at its ctest timeout leaves no
+// X server or program behind; waiting polls waitpid so that every wait has
+// a deadline.
 #include "ChildProcess.h"
 
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "TestEnvironment.h"
-
-extern char** environ;
 
 namespace lwtest {
 
@@ -31,18 +31,27 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, const std::s
 		argv.push_back(const_cast<char*>(argument.c_str()));
 	argv.push_back(nullptr);
 
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
+	// Everything the child needs is made before fork: after it, only calls
+	// that are safe in a child of a threaded process.
 	const char* output = outputPath.empty() ? "/dev/null" : outputPath.c_str();
-	posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output,
-		O_WRONLY | O_CREAT | O_APPEND, 0644);
-	posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-	posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-	pid_t child = -1;
-	int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-	posix_spawn_file_actions_destroy(&actions);
-	if (error != 0)
+	pid_t parent = getpid();
+	pid_t child = fork();
+	if (child < 0)
 		return false;
+	if (child == 0) {
+		prctl(PR_SET_PDEATHSIG, SIGTERM);
+		if (getppid() != parent)
+			_exit(127);
+		int out = open(output, O_WRONLY | O_CREAT | O_APPEND, 0644);
+		int in = open("/dev/null", O_RDONLY);
+		if (out < 0 || in < 0)
+			_exit(127);
+		dup2(in, STDIN_FILENO);
+		dup2(out, STDOUT_FILENO);
+		dup2(out, STDERR_FILENO);
+		execv(argv[0], argv.data());
+		_exit(127);
+	}
 	fId = child;
 	fStatus = -1;
 	return true;

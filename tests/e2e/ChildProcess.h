@@ -22,6 +22,7 @@ public:
 
 	// Starts arguments[0] (a path) with the arguments; its standard output
 	// and error go to outputPath (appended), or nowhere when it is empty.
+	// A program that cannot be started ends with the status 127.
 	bool Start(const std::vector<std::string>& arguments, const std::string& outputPath = "");
 	bool Running();
 	// The exit status (128 + signal for a killed child), or -1 when it has

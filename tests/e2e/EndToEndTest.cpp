@@ -1,0 +1,437 @@
+// Linkwright as a user meets it: installed into a prefix, started on a real
+// X server (Xvfb), and driven only from outside, with xdotool for the mouse,
+// lw for the type database and for messages, the files it writes, and an X
+// connection of the test's own to see the windows and their pixels and to
+// close a window as a window manager does. Each step leaves a screenshot in
+// <build>/screenshots/e2e-<step>.png. The steps build on each other, so
+// they are one test, each step under its own trace.
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <Message.h>
+#include <Rect.h>
+
+#include "BuiltPrograms.h"
+#include "ChildProcess.h"
+#include "PngImage.h"
+#include "XScreen.h"
+
+namespace lwtest {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const kViewerSignature = "application/x-vnd.Linkwright-LinkViewer";
+const char* const kHttpType = "application/x-vnd.Be.URL.http";
+const auto kStepLimit = 20s;
+
+// Where the window shows what the test looks at, in the window's own
+// coordinates. The background box starts at (1, 1); the list's pixels
+// start 11 further in, and its rows end well before its right edge (101),
+// so a column near that edge crosses no text. The menu field lies at
+// (10, 120)-(200, 150) of the description box, which starts at (128, 9).
+const int kListTop = 12;
+const int kListCenterX = 56;
+const int kListProbeX = 97;
+const int kListEmptyY = 240;	// below the eight rows: the list's background
+const ScreenRect kMenuField{138, 129, 191, 31};
+
+// The window's frame is 350 x 264 as the program measures it, from edge
+// coordinate to edge coordinate; both edges are pixels of the window, so
+// its X window is one pixel wider and higher.
+const int kFrameWidth = 350;
+const int kFrameHeight = 264;
+const int kPixelWidth = kFrameWidth + 1;
+const int kPixelHeight = kFrameHeight + 1;
+
+std::string FindProgram(const char* name)
+{
+	const char* path = getenv("PATH");
+	std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+	for (std::string folder; std::getline(folders, folder, ':');) {
+		std::string candidate = folder + "/" + name;
+		if (access(candidate.c_str(), X_OK) == 0)
+			return candidate;
+	}
+	return "";
+}
+
+// The value after "label:" in the output of lw types show.
+std::string ShownValue(const std::string& output, const std::string& label)
+{
+	std::istringstream lines(output);
+	for (std::string line; std::getline(lines, line);) {
+		if (line.rfind(label + ":", 0) != 0)
+			continue;
+		size_t start = line.find_first_not_of(' ', label.size() + 1);
+		return start == std::string::npos ? "" : line.substr(start);
+	}
+	return "";
+}
+
+class EndToEndTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		fXvfb = FindProgram("Xvfb");
+		fXdotool = FindProgram("xdotool");
+		if (fXvfb.empty() || fXdotool.empty())
+			GTEST_SKIP() << "needs Xvfb and xdotool";
+		fFolder = MakeTemporaryFolder("e2e");
+		fPrefix = fFolder + "/prefix";
+		fScreenshots = BuildDirectory() + "/screenshots";
+		std::filesystem::create_directories(fScreenshots);
+		ASSERT_TRUE(StartServer()) << ReadFile(fFolder + "/xvfb.log");
+		WriteVolumeTable();
+		setenv("DISPLAY", fDisplayName.c_str(), 1);
+		setenv("LW_DISPLAY", "x11", 1);
+		CommandResult install = RunCommand({LW_CMAKE_COMMAND, "--install", BuildDirectory(),
+			"--prefix", fPrefix}, 120s);
+		ASSERT_EQ(install.status, 0) << install.output;
+	}
+
+	void TearDown() override
+	{
+		fLinkwright.Stop();
+		EndLeftovers();
+		fScreen.Close();
+		fServer.Stop();
+	}
+
+	// Xvfb on the first display number that no server holds, from :120 up;
+	// a number taken between the check and the start is skipped too.
+	bool StartServer()
+	{
+		for (int number = 120; number < 160; number++) {
+			std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+			std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+			if (std::filesystem::exists(socket) || std::filesystem::exists(lock))
+				continue;
+			fDisplayName = ":" + std::to_string(number);
+			if (!fServer.Start({fXvfb, fDisplayName, "-screen", "0", "1024x768x24",
+					"-nolisten", "tcp"}, fFolder + "/xvfb.log")) {
+				return false;
+			}
+			if (WaitUntil([&] { return fScreen.Open(fDisplayName) || !fServer.Running(); }, 10s)
+				&& fScreen.IsOpen()) {
+				return true;
+			}
+			fServer.Stop();
+		}
+		return false;
+	}
+
+	// The prefix is the one volume the platform sees, with attributes, types
+	// and an index: the query that lists the installed applications then
+	// searches exactly the installed files, whatever file system the
+	// temporary folder is on and whether it takes user attributes, and the
+	// index lives inside the prefix instead of the user's data folder.
+	void WriteVolumeTable()
+	{
+		std::string table = fFolder + "/volumes";
+		std::ofstream(table) << fPrefix << " prefix attr mime query\n";
+		setenv("LW_VOLUMES", table.c_str(), 1);
+	}
+
+	// Whatever the test started that may still run: the programs of the
+	// prefix, LinkViewer among them, which lw open started.
+	void EndLeftovers()
+	{
+		for (const char* program : {"Linkwright", "LinkViewer"}) {
+			for (pid_t process : ProcessesOf(fPrefix + "/bin/" + program))
+				kill(process, SIGKILL);
+		}
+	}
+
+	std::vector<pid_t> ProcessesOf(const std::string& executable)
+	{
+		std::vector<pid_t> processes;
+		DIR* proc = opendir("/proc");
+		if (proc == nullptr)
+			return processes;
+		while (dirent* entry = readdir(proc)) {
+			pid_t process = atoi(entry->d_name);
+			if (process <= 0)
+				continue;
+			std::error_code error;
+			std::filesystem::path program = std::filesystem::read_symlink(
+				std::string("/proc/") + entry->d_name + "/exe", error);
+			if (!error && program == executable)
+				processes.push_back(process);
+		}
+		closedir(proc);
+		return processes;
+	}
+
+	bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+	{
+		auto deadline = std::chrono::steady_clock::now() + limit;
+		while (!condition()) {
+			if (std::chrono::steady_clock::now() >= deadline)
+				return false;
+			std::this_thread::sleep_for(50ms);
+		}
+		return true;
+	}
+
+	CommandResult Lw(const std::vector<std::string>& arguments)
+	{
+		std::vector<std::string> command = {fPrefix + "/bin/lw"};
+		command.insert(command.end(), arguments.begin(), arguments.end());
+		return RunCommand(command, kStepLimit);
+	}
+
+	CommandResult Xdotool(const std::vector<std::string>& arguments)
+	{
+		std::vector<std::string> command = {fXdotool};
+		command.insert(command.end(), arguments.begin(), arguments.end());
+		return RunCommand(command, kStepLimit);
+	}
+
+	bool StartLinkwright(ChildProcess* process)
+	{
+		return process->Start({fPrefix + "/bin/Linkwright"}, fFolder + "/linkwright.out");
+	}
+
+	std::string LinkwrightOutput() { return ReadFile(fFolder + "/linkwright.out"); }
+
+	// The one mapped window with that title.
+	bool WaitForWindow(const std::string& name, TopLevel* window)
+	{
+		return WaitUntil([&] {
+			std::vector<TopLevel> windows = fScreen.MappedWindowsNamed(name);
+			if (windows.size() != 1)
+				return false;
+			*window = windows[0];
+			return true;
+		}, kStepLimit);
+	}
+
+	// A click at a point of the window, in its coordinates.
+	void Click(const TopLevel& window, int x, int y)
+	{
+		ScreenRect frame;
+		ASSERT_TRUE(fScreen.Geometry(window.id, &frame));
+		CommandResult click = Xdotool({"mousemove", std::to_string(frame.x + x),
+			std::to_string(frame.y + y), "click", "1"});
+		ASSERT_EQ(click.status, 0) << click.output;
+	}
+
+	// The whole screen, for whoever reads what the test saw.
+	std::string Screenshot(const std::string& step)
+	{
+		std::string path = fScreenshots + "/e2e-" + step + ".png";
+		CommandResult shot = Lw({"screenshot", path});
+		EXPECT_EQ(shot.status, 0) << shot.output;
+		return path;
+	}
+
+	// The menu field's pixels (0xRRGGBB) as the screen shows them now, and
+	// as a screenshot of the screen showed them.
+	std::vector<uint32_t> FieldNow(const TopLevel& window)
+	{
+		return fScreen.Pixels(window.id, kMenuField.x, kMenuField.y, kMenuField.width,
+			kMenuField.height);
+	}
+
+	std::vector<uint32_t> FieldIn(const std::string& screenshot, const TopLevel& window)
+	{
+		PngImage image;
+		EXPECT_TRUE(image.Read(screenshot)) << screenshot;
+		int left = window.frame.x + kMenuField.x;
+		int top = window.frame.y + kMenuField.y;
+		std::vector<uint32_t> pixels = image.Area(left, top, left + kMenuField.width - 1,
+			top + kMenuField.height - 1);
+		for (uint32_t& pixel : pixels)
+			pixel &= 0xffffff;
+		return pixels;
+	}
+
+	std::string SettingsPath() const
+	{
+		return std::string(getenv("XDG_CONFIG_HOME")) + "/Linkwright.bmsg";
+	}
+
+	std::string fXvfb;
+	std::string fXdotool;
+	std::string fFolder;
+	std::string fPrefix;
+	std::string fScreenshots;
+	std::string fDisplayName;
+	ChildProcess fServer;
+	ChildProcess fLinkwright;
+	XScreen fScreen;
+};
+
+TEST_F(EndToEndTest, InstalledProgramOnAnXServer)
+{
+	TopLevel window;
+	std::vector<uint32_t> fieldShowingNone;
+	std::string noneScreenshot;
+	{
+		SCOPED_TRACE("a: the first start shows the window at its default size, centred");
+		ASSERT_TRUE(StartLinkwright(&fLinkwright));
+		ASSERT_TRUE(WaitForWindow("Linkwright", &window)) << LinkwrightOutput();
+		EXPECT_EQ(window.frame.width, kPixelWidth);
+		EXPECT_EQ(window.frame.height, kPixelHeight);
+		EXPECT_TRUE(window.frame.x == 336 || window.frame.x == 337) << window.frame.x;
+		EXPECT_TRUE(window.frame.y == 251 || window.frame.y == 252) << window.frame.y;
+		Screenshot("a-start");
+	}
+	{
+		SCOPED_TRACE("b: choosing the example for http in the menu writes it to the database");
+		// The first row is selected at start; its highlight gives the rows'
+		// height.
+		uint32_t background = 0;
+		ASSERT_TRUE(WaitUntil([&] {
+			background = fScreen.Pixel(window.id, kListProbeX, kListEmptyY);
+			return fScreen.Pixel(window.id, kListProbeX, kListTop + 1) != background;
+		}, kStepLimit)) << "the first row was never highlighted";
+		uint32_t highlight = fScreen.Pixel(window.id, kListProbeX, kListTop + 1);
+		std::vector<uint32_t> column = fScreen.Pixels(window.id, kListProbeX, kListTop, 1, 100);
+		auto rowEnd = std::find(column.begin(), column.end(), background);
+		int rowHeight = (int)(rowEnd - column.begin());
+		ASSERT_GE(rowHeight, 8);
+		ASSERT_LE(rowHeight, 40);
+
+		int thirdRow = kListTop + 2 * rowHeight + rowHeight / 2;
+		Click(window, kListCenterX, thirdRow);
+		ASSERT_TRUE(WaitUntil([&] {
+			return fScreen.Pixel(window.id, kListProbeX, thirdRow) == highlight
+				&& fScreen.Pixel(window.id, kListProbeX, kListTop + 1) == background;
+		}, kStepLimit)) << "the third row was not selected";
+		// The menu is rebuilt for http: the example supports it.
+		ASSERT_TRUE(WaitUntil([&] {
+			return LinkwrightOutput().find(kViewerSignature) != std::string::npos;
+		}, kStepLimit)) << LinkwrightOutput();
+		fieldShowingNone = FieldNow(window);
+		noneScreenshot = Screenshot("b-http-selected");
+
+		std::vector<TopLevel> before = fScreen.MappedTopLevels();
+		Click(window, kMenuField.x + kMenuField.width / 2, kMenuField.y + kMenuField.height / 2);
+		TopLevel popUp;
+		ASSERT_TRUE(WaitUntil([&] {
+			for (const TopLevel& candidate : fScreen.MappedTopLevels()) {
+				if (candidate.overrideRedirect && candidate.id != window.id) {
+					popUp = candidate;
+					return true;
+				}
+			}
+			return false;
+		}, kStepLimit)) << "the pop-up menu did not open";
+		Screenshot("b-menu-open");
+		// Its last entry is the example: "None", a separator, LinkViewer.
+		Click(popUp, popUp.frame.width / 2, popUp.frame.height - 5);
+		ASSERT_TRUE(WaitUntil([&] {
+			ScreenRect ignored;
+			return !fScreen.Geometry(popUp.id, &ignored)
+				|| fScreen.MappedTopLevels().size() == before.size();
+		}, kStepLimit)) << "the pop-up menu did not close";
+
+		CommandResult shown;
+		ASSERT_TRUE(WaitUntil([&] {
+			shown = Lw({"types", "show", kHttpType});
+			return ShownValue(shown.output, "preferred application") == kViewerSignature;
+		}, kStepLimit)) << shown.output;
+		EXPECT_EQ(ShownValue(shown.output, "app hint"), fPrefix + "/bin/LinkViewer");
+		ASSERT_TRUE(WaitUntil([&] { return FieldNow(window) != fieldShowingNone; }, kStepLimit))
+			<< "the field does not show the choice";
+		Screenshot("b-viewer-chosen");
+	}
+	{
+		SCOPED_TRACE("c: lw open starts the chosen application with the link");
+		std::string viewerOutput = fFolder + "/viewer.out";
+		ChildProcess open;
+		ASSERT_TRUE(open.Start({fPrefix + "/bin/lw", "open", "http://example.org/"},
+			viewerOutput));
+		EXPECT_EQ(open.WaitForExit(kStepLimit), 0) << ReadFile(viewerOutput);
+		EXPECT_TRUE(WaitUntil([&] {
+			return ReadFile(viewerOutput).find("Link Viewer: asked to open http://example.org/")
+				!= std::string::npos;
+		}, kStepLimit)) << ReadFile(viewerOutput);
+		// Its alert is a window of its own beside Linkwright's.
+		EXPECT_TRUE(WaitUntil([&] {
+			std::vector<TopLevel> windows = fScreen.MappedTopLevels();
+			return std::count_if(windows.begin(), windows.end(), [&](const TopLevel& other) {
+				return !other.overrideRedirect && other.id != window.id;
+			}) > 0;
+		}, kStepLimit)) << "the example showed no window";
+		Screenshot("c-viewer-opened");
+		std::string viewer = fPrefix + "/bin/LinkViewer";
+		ASSERT_EQ(ProcessesOf(viewer).size(), 1u);
+		CommandResult quit = Lw({"send", kViewerSignature, "_QRQ"});
+		EXPECT_EQ(quit.status, 0) << quit.output;
+		EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(viewer).empty(); }, kStepLimit))
+			<< "the example did not quit";
+	}
+	{
+		SCOPED_TRACE("d: a change from outside shows in the menu field");
+		CommandResult none = Lw({"types", "set-preferred", kHttpType, "--none"});
+		ASSERT_EQ(none.status, 0) << none.output;
+		EXPECT_TRUE(WaitUntil([&] { return FieldNow(window) == fieldShowingNone; }, kStepLimit))
+			<< "the field never showed \"None\" again";
+		std::string cleared = Screenshot("d-cleared-from-outside");
+		EXPECT_EQ(FieldIn(cleared, window), FieldIn(noneScreenshot, window));
+	}
+	{
+		SCOPED_TRACE("e: moved, then closed as a window manager closes it, the frame is saved");
+		CommandResult move = Xdotool({"windowmove", std::to_string(window.id), "100", "120"});
+		ASSERT_EQ(move.status, 0) << move.output;
+		ScreenRect frame;
+		ASSERT_TRUE(WaitUntil([&] {
+			return fScreen.Geometry(window.id, &frame) && frame.x == 100 && frame.y == 120;
+		}, kStepLimit)) << frame.x << "," << frame.y;
+		Screenshot("e-moved");
+		// The program learns of the move from the server; give that a moment
+		// to arrive before the close request follows it.
+		std::this_thread::sleep_for(300ms);
+		ASSERT_TRUE(fScreen.RequestClose(window.id));
+		EXPECT_EQ(fLinkwright.WaitForExit(kStepLimit), 0) << LinkwrightOutput();
+		Screenshot("e-closed");
+
+		std::string settings = ReadFile(SettingsPath());
+		BMessage saved;
+		ASSERT_EQ(saved.Unflatten(settings.data(), (ssize_t)settings.size()), B_OK);
+		BRect savedFrame;
+		ASSERT_EQ(saved.FindRect("winframe", &savedFrame), B_OK);
+		EXPECT_EQ(savedFrame.left, 100);
+		EXPECT_EQ(savedFrame.top, 120);
+		EXPECT_EQ(savedFrame.Width(), kFrameWidth);
+		EXPECT_EQ(savedFrame.Height(), kFrameHeight);
+	}
+	{
+		SCOPED_TRACE("f: the next start opens at the saved frame");
+		ASSERT_TRUE(StartLinkwright(&fLinkwright));
+		ASSERT_TRUE(WaitForWindow("Linkwright", &window)) << LinkwrightOutput();
+		EXPECT_EQ(window.frame.x, 100);
+		EXPECT_EQ(window.frame.y, 120);
+		EXPECT_EQ(window.frame.width, kPixelWidth);
+		EXPECT_EQ(window.frame.height, kPixelHeight);
+		Screenshot("f-restarted");
+	}
+	{
+		SCOPED_TRACE("g: a second launch hands over to the running program and ends");
+		ChildProcess second;
+		ASSERT_TRUE(StartLinkwright(&second));
+		EXPECT_EQ(second.WaitForExit(kStepLimit), 0);
+		EXPECT_TRUE(fLinkwright.Running());
+		EXPECT_EQ(fScreen.MappedWindowsNamed("Linkwright").size(), 1u);
+		EXPECT_EQ(ProcessesOf(fPrefix + "/bin/Linkwright").size(), 1u);
+		Screenshot("g-second-launch");
+		ASSERT_TRUE(fScreen.RequestClose(window.id));
+		EXPECT_EQ(fLinkwright.WaitForExit(kStepLimit), 0);
+	}
+}
+
+}	// namespace
+}	// namespace lwtest
