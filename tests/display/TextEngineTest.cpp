@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <BuiltinFont.h>
 #include <TextEngine.h>
 
 namespace {
@@ -101,4 +102,30 @@ TEST(TextEngineTest, AbsurdSizesAndUnknownFamiliesStillMeasure)
 	unknown.family = "No Such Family Anywhere";
 	unknown.style = nullptr;
 	EXPECT_GT(engine.StringWidth(unknown, "text", 4), 0);
+}
+
+// The stand-in for a machine without fonts: boxes for visible characters,
+// blanks for spaces, metrics that grow with the size.
+TEST(TextEngineTest, BuiltinFontDrawsBoxesSizedByThePointSize)
+{
+	GlyphImage letter;
+	builtin_font_glyph(10, 'A', &letter);
+	EXPECT_EQ(letter.advance, 6);
+	EXPECT_EQ(letter.width, 5);
+	EXPECT_EQ(letter.rows, 7);
+	EXPECT_EQ(letter.top, letter.rows);	// stands on the baseline
+	ASSERT_EQ(letter.coverage.size(), (size_t)(letter.width * letter.rows));
+	EXPECT_EQ(letter.coverage[0], 255);	// the box's corner
+	EXPECT_EQ(letter.coverage[(size_t)letter.width + 1], 0);	// its inside
+
+	GlyphImage space;
+	builtin_font_glyph(10, ' ', &space);
+	EXPECT_EQ(space.advance, 6);
+	EXPECT_TRUE(space.coverage.empty());
+
+	font_height small = builtin_font_height(10);
+	font_height large = builtin_font_height(20);
+	EXPECT_GT(large.ascent, small.ascent);
+	EXPECT_GE(small.ascent, (float)letter.rows);
+	EXPECT_GT(small.descent, 0);
 }

@@ -1,0 +1,264 @@
+// The headless back end's window stack and input routing, seen through
+// fake clients that record what is posted to them; and its snapshots.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <AppDefs.h>
+#include <DisplayClient.h>
+#include <HeadlessBackend.h>
+#include <InterfaceDefs.h>
+#include <Message.h>
+#include <PngWriter.h>
+
+#include "TestEnvironment.h"
+
+namespace {
+
+class RecordingClient : public DisplayClient {
+public:
+	void PostDisplayMessage(BMessage* message) override
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fMessages.push_back(*message);
+		delete message;
+	}
+	bool IsDisplayIdle() const override { return fIdle; }
+
+	std::vector<uint32> Codes()
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		std::vector<uint32> codes;
+		for (const BMessage& message : fMessages)
+			codes.push_back(message.what);
+		return codes;
+	}
+	BMessage Last(uint32 what)
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		for (auto message = fMessages.rbegin(); message != fMessages.rend(); ++message) {
+			if (message->what == what)
+				return *message;
+		}
+		return BMessage();
+	}
+	size_t Count(uint32 what)
+	{
+		std::vector<uint32> codes = Codes();
+		return (size_t)std::count(codes.begin(), codes.end(), what);
+	}
+	void Clear()
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fMessages.clear();
+	}
+
+	bool fIdle = true;
+
+private:
+	std::mutex fLock;
+	std::vector<BMessage> fMessages;
+};
+
+struct FakeWindow {
+	RecordingClient client;
+	std::unique_ptr<DisplayWindow> window;
+};
+
+std::unique_ptr<FakeWindow> Make(HeadlessBackend& backend, BRect frame, bool popup = false)
+{
+	auto fake = std::make_unique<FakeWindow>();
+	DisplayWindowSettings settings;
+	settings.frame = frame;
+	settings.popup = popup;
+	fake->window = backend.CreateWindow(&fake->client, fake.get(), settings);
+	return fake;
+}
+
+BPoint WhereOf(const BMessage& message)
+{
+	BPoint where(-1, -1);
+	message.FindPoint("where", &where);
+	return where;
+}
+
+}	// namespace
+
+TEST(HeadlessBackendTest, PointerGoesToTheTopmostShownWindowUnderIt)
+{
+	HeadlessBackend backend(200, 100);
+	EXPECT_EQ(backend.ScreenFrame(), BRect(0, 0, 199, 99));
+	auto lower = Make(backend, BRect(0, 0, 99, 99));
+	auto upper = Make(backend, BRect(50, 0, 149, 49));
+	auto hidden = Make(backend, BRect(0, 0, 199, 99));
+	lower->window->Show();
+	upper->window->Show();
+
+	backend.MouseDown(BPoint(60, 10), B_PRIMARY_MOUSE_BUTTON);	// both: the upper one
+	backend.MouseUp(BPoint(60, 10));
+	backend.MouseDown(BPoint(60, 70), B_PRIMARY_MOUSE_BUTTON);	// below the upper one
+	backend.MouseUp(BPoint(60, 70));
+	backend.MoveMouse(BPoint(180, 90));	// on no window: dropped
+	EXPECT_EQ(upper->client.Count(B_MOUSE_DOWN), 1u);
+	EXPECT_EQ(WhereOf(upper->client.Last(B_MOUSE_DOWN)), BPoint(10, 10));
+	EXPECT_EQ(lower->client.Count(B_MOUSE_DOWN), 1u);
+	EXPECT_EQ(WhereOf(lower->client.Last(B_MOUSE_DOWN)), BPoint(60, 70));
+	BPoint screen;
+	lower->client.Last(B_MOUSE_DOWN).FindPoint("screen_where", &screen);
+	EXPECT_EQ(screen, BPoint(60, 70));
+	EXPECT_TRUE(hidden->client.Codes().empty());	// never shown: never told anything
+
+	// The press activated the lower window and raised it.
+	bool active = false;
+	EXPECT_EQ(lower->client.Last(B_WINDOW_ACTIVATED).FindBool("active", &active), B_OK);
+	EXPECT_TRUE(active);
+	EXPECT_EQ(upper->client.Last(B_WINDOW_ACTIVATED).FindBool("active", &active), B_OK);
+	EXPECT_FALSE(active);
+	upper->client.Clear();
+	backend.MouseDown(BPoint(60, 10), B_PRIMARY_MOUSE_BUTTON);
+	backend.MouseUp(BPoint(60, 10));
+	EXPECT_EQ(upper->client.Count(B_MOUSE_DOWN), 0u);
+}
+
+TEST(HeadlessBackendTest, APressKeepsThePointerUntilTheButtonsAreUp)
+{
+	HeadlessBackend backend(200, 100);
+	auto left = Make(backend, BRect(0, 0, 99, 99));
+	auto right = Make(backend, BRect(100, 0, 199, 99));
+	left->window->Show();
+	right->window->Show();
+	backend.MouseDown(BPoint(10, 10), B_SECONDARY_MOUSE_BUTTON);
+	backend.MoveMouse(BPoint(150, 50));
+	backend.MouseUp(BPoint(160, 50));
+	backend.MoveMouse(BPoint(161, 50));
+	EXPECT_EQ(left->client.Count(B_MOUSE_UP), 1u);
+	EXPECT_EQ(WhereOf(left->client.Last(B_MOUSE_UP)), BPoint(160, 50));	// outside its bounds
+	int32 buttons = -1;
+	left->client.Last(B_MOUSE_DOWN).FindInt32("buttons", &buttons);
+	EXPECT_EQ(buttons, B_SECONDARY_MOUSE_BUTTON);
+	left->client.Last(B_MOUSE_UP).FindInt32("buttons", &buttons);
+	EXPECT_EQ(buttons, 0);
+	EXPECT_EQ(right->client.Count(B_MOUSE_UP), 0u);
+	EXPECT_EQ(right->client.Count(B_MOUSE_MOVED), 1u);	// only after the release
+}
+
+TEST(HeadlessBackendTest, APopUpTakesPointerAndKeysButNotActivation)
+{
+	HeadlessBackend backend(200, 100);
+	auto normal = Make(backend, BRect(0, 0, 199, 99));
+	auto popup = Make(backend, BRect(10, 10, 59, 39), true);
+	normal->window->Show();
+	popup->window->Show();
+	auto later = Make(backend, BRect(0, 0, 199, 99));
+	later->window->Show();	// shown after the pop-up, still below it
+	backend.MouseDown(BPoint(150, 80), B_PRIMARY_MOUSE_BUTTON);
+	backend.MouseUp(BPoint(150, 80));
+	backend.TypeKey("\x1b", 0, 0);
+	EXPECT_EQ(popup->client.Count(B_MOUSE_DOWN), 1u);
+	EXPECT_EQ(WhereOf(popup->client.Last(B_MOUSE_DOWN)), BPoint(140, 70));
+	EXPECT_EQ(popup->client.Count(B_KEY_DOWN), 1u);
+	EXPECT_EQ(popup->client.Count(B_WINDOW_ACTIVATED), 0u);
+	EXPECT_EQ(later->client.Count(B_MOUSE_DOWN), 0u);
+
+	popup->window->Hide();
+	backend.TypeKey("a", B_SHIFT_KEY, 38);
+	BMessage key = later->client.Last(B_KEY_DOWN);	// the last normal window shown
+	const char* bytes = nullptr;
+	int32 modifiers = 0;
+	int32 code = 0;
+	ASSERT_EQ(key.FindString("bytes", &bytes), B_OK);
+	EXPECT_STREQ(bytes, "a");
+	key.FindInt32("modifiers", &modifiers);
+	key.FindInt32("key", &code);
+	EXPECT_EQ(modifiers, B_SHIFT_KEY);
+	EXPECT_EQ(code, 38);
+}
+
+TEST(HeadlessBackendTest, QuickPressesCountAsMultipleClicks)
+{
+	HeadlessBackend backend(200, 100);
+	auto window = Make(backend, BRect(0, 0, 199, 99));
+	window->window->Show();
+	std::vector<int32> clicks;
+	const BPoint kPoints[] = {BPoint(10, 10), BPoint(11, 10), BPoint(12, 11), BPoint(80, 80)};
+	for (BPoint point : kPoints) {
+		backend.MouseDown(point, B_PRIMARY_MOUSE_BUTTON);
+		backend.MouseUp(point);
+		int32 count = 0;
+		window->client.Last(B_MOUSE_DOWN).FindInt32("clicks", &count);
+		clicks.push_back(count);
+	}
+	EXPECT_EQ(clicks, (std::vector<int32>{1, 2, 3, 1}));	// far away: a new click
+}
+
+TEST(HeadlessBackendTest, IdleCloseAndRemoval)
+{
+	HeadlessBackend backend(200, 100);
+	auto first = Make(backend, BRect(0, 0, 99, 99));
+	auto second = Make(backend, BRect(0, 0, 99, 99));
+	EXPECT_TRUE(backend.AllIdle());
+	second->client.fIdle = false;
+	EXPECT_FALSE(backend.AllIdle());
+	EXPECT_TRUE(backend.CloseWindow(first.get()));
+	EXPECT_EQ(first->client.Codes(), std::vector<uint32>{B_QUIT_REQUESTED});
+	second->window.reset();	// a window that goes is forgotten
+	EXPECT_TRUE(backend.AllIdle());
+	EXPECT_FALSE(backend.CloseWindow(second.get()));
+}
+
+TEST(HeadlessBackendTest, ScreenShowsWindowsInOrderOverTheDesktop)
+{
+	HeadlessBackend backend(4, 2);
+	auto lower = Make(backend, BRect(0, 0, 2, 1));
+	auto upper = Make(backend, BRect(1, 0, 1, 0));
+	Framebuffer red(3, 2);
+	Framebuffer blue(1, 1);
+	for (int32 y = 0; y < 2; y++)
+		std::fill_n(red.Row(y), 3, 0xffff0000u);
+	blue.Row(0)[0] = 0xff0000ffu;
+	lower->window->Present(red, red.Extent());
+	upper->window->Present(blue, blue.Extent());
+	lower->window->Show();
+	EXPECT_EQ(backend.ScreenPixel(1, 0), 0xffff0000u);
+	upper->window->Show();
+	EXPECT_EQ(backend.ScreenPixel(1, 0), 0xff0000ffu);
+	EXPECT_EQ(backend.ScreenPixel(0, 1), 0xffff0000u);
+	uint32 desktop = backend.ScreenPixel(3, 0);
+	EXPECT_NE(desktop, 0xffff0000u);
+	EXPECT_EQ(backend.ScreenPixel(4, 0), 0u);	// off the screen
+
+	Framebuffer screen = backend.Compose();
+	EXPECT_EQ(screen.Pixel(1, 0), 0xff0000ffu);
+	EXPECT_EQ(screen.Pixel(3, 1), desktop);
+	uint32 pixel = 0;
+	EXPECT_TRUE(backend.WindowPixel(lower.get(), 1, 0, &pixel));
+	EXPECT_EQ(pixel, 0xffff0000u);	// the window's own pixels, under the upper one
+	EXPECT_FALSE(backend.WindowPixel(&backend, 0, 0, &pixel));
+}
+
+TEST(HeadlessBackendTest, SnapshotsAreReadablePngs)
+{
+	Framebuffer pixels(3, 2);
+	pixels.Row(1)[2] = 0xff102030u;
+	std::string path = lwtest::MakeTemporaryFolder("png") + "/shot.png";
+	ASSERT_EQ(PngWriter::Write(path.c_str(), pixels), B_OK);
+	png_image image = {};
+	image.version = PNG_IMAGE_VERSION;
+	ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+	image.format = PNG_FORMAT_RGB;
+	std::vector<uint8> rgb(PNG_IMAGE_SIZE(image));
+	ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+	EXPECT_EQ(image.width, 3u);
+	EXPECT_EQ(image.height, 2u);
+	EXPECT_EQ(rgb[0], 255);
+	EXPECT_EQ(rgb[(1 * 3 + 2) * 3], 0x10);
+	EXPECT_EQ(rgb[(1 * 3 + 2) * 3 + 2], 0x30);
+	EXPECT_NE(PngWriter::Write("/nonexistent/folder/shot.png", pixels), B_OK);
+	EXPECT_EQ(PngWriter::Write(path.c_str(), Framebuffer()), B_BAD_VALUE);
+}
