@@ -187,6 +187,13 @@ TEST(X11Test, ButtonPressReachesTheView)
 	RunOnXvfb("ButtonPressReachesTheView", 0);
 }
 
+TEST(X11Test, PopUpGetsTheClickOutsideIt)
+{
+	if (access("/usr/bin/xdotool", X_OK) != 0)
+		GTEST_SKIP() << "xdotool is not installed";
+	RunOnXvfb("PopUpGetsTheClickOutsideIt", 0);
+}
+
 TEST(X11Test, LostConnectionEndsTheProcess)
 {
 	RunOnXvfb("LostConnectionEndsTheProcess", 1, "lost the connection to the X display");
@@ -399,6 +406,47 @@ TEST_F(X11ChildTest, ButtonPressReachesTheView)
 	EXPECT_FLOAT_EQ(view->fDownY, 10);
 	window->Lock();
 	window->Quit();
+}
+
+// A real pointer press (through the XTEST extension, by xdotool) outside a
+// shown pop-up reaches the pop-up, not the window under the pointer.
+TEST_F(X11ChildTest, PopUpGetsTheClickOutsideIt)
+{
+	BWindow* owner = new BWindow(BRect(0, 0, 399, 299), "x11 owner", B_TITLED_WINDOW, 0);
+	ColorView* below = new ColorView(owner->Bounds(), make_color(255, 255, 255));
+	owner->AddChild(below);
+	owner->Show();
+	BWindow* popup = new BWindow(BRect(50, 50, 149, 99), "x11 popup", B_POPUP_WINDOW, 0);
+	ColorView* menu = new ColorView(popup->Bounds(), make_color(0, 0, 255));
+	popup->AddChild(menu);
+	popup->Show();
+	ASSERT_TRUE(WaitUntil([&] { return FindWindow("x11 popup") != 0; }));
+	// The pop-up holds the pointer once another client can no longer grab it.
+	ASSERT_TRUE(WaitUntil([&] {
+		int result = XGrabPointer(fDisplay, DefaultRootWindow(fDisplay), False, ButtonPressMask,
+			GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime);
+		if (result == GrabSuccess)
+			XUngrabPointer(fDisplay, CurrentTime);
+		XFlush(fDisplay);
+		return result == AlreadyGrabbed;
+	}));
+	ASSERT_EQ(system("xdotool mousemove 300 250 click 1"), 0);
+	EXPECT_TRUE(WaitUntil([&] { return menu->fDowns == 1; }));
+	EXPECT_FLOAT_EQ(menu->fDownX, 250);	// in the pop-up's coordinates
+	EXPECT_FLOAT_EQ(menu->fDownY, 200);
+	EXPECT_EQ(below->fDowns, 0);
+
+	// Hidden, it lets go: the next click is the owner's.
+	popup->Lock();
+	popup->Hide();
+	popup->Unlock();
+	ASSERT_TRUE(WaitUntil([&] { return FindWindow("x11 popup") == 0; }));
+	ASSERT_EQ(system("xdotool mousemove 310 250 click 1"), 0);
+	EXPECT_TRUE(WaitUntil([&] { return below->fDowns == 1; }));
+	popup->Lock();
+	popup->Quit();
+	owner->Lock();
+	owner->Quit();
 }
 
 TEST_F(X11ChildTest, LostConnectionEndsTheProcess)
