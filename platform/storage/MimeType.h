@@ -12,6 +12,7 @@
 // Getters on a type that is not installed fail and leave their output empty.
 #pragma once
 
+#include "AppDefs.h"	// B_META_MIME_CHANGED, the code of a change notice
 #include "EntryRef.h"
 #include "Mime.h"
 #include "String.h"
