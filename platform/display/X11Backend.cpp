@@ -203,6 +203,7 @@ public:
 		fBackend->Queue([this, frame] {
 			fSettings.frame = frame;
 			fReported = frame;
+			fConfigureSerial = NextRequest(Xd());
 			XMoveResizeWindow(Xd(), fWindow, (int)std::lround(frame.left),
 				(int)std::lround(frame.top), PixelSize(frame.Width()), PixelSize(frame.Height()));
 			ApplyHints();
@@ -388,6 +389,9 @@ public:
 	GC fGC = nullptr;
 	bool fShownOnScreen = false;
 	BRect fReported;	// the frame the window last learned
+	// The request that set fReported: configure events older than it
+	// describe sizes the window has already left behind.
+	unsigned long fConfigureSerial = 0;
 	PixelRect fDirty;
 	bool fFlushQueued = false;
 	bigtime_t fLastClickTime = 0;
@@ -626,6 +630,8 @@ void X11Backend::HandleEvent(XEvent& event)
 		case ConfigureNotify:
 		{
 			const XConfigureEvent& configure = event.xconfigure;
+			if (configure.serial < window->fConfigureSerial)
+				break;
 			// Through a window manager's frame the event's position is the
 			// frame's; ask where the content is on the screen.
 			int rootX = 0;

@@ -1,5 +1,5 @@
 // The X11 back end under a real X server: each test starts its own Xvfb on a
-// free display number (skipped when Xvfb is not installed), then runs one of
+// display number it picks itself (skipped when Xvfb is not installed), then runs one of
 // the X11Child tests in a child process of this program, pointed at that
 // display, and checks its exit status. The child tests look at their window
 // through a second X connection of their own, as a window manager or a
@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -42,47 +41,48 @@ bool WaitUntil(const std::function<bool()>& condition, bigtime_t timeout = kTime
 	return condition();
 }
 
-bool Exists(const std::string& path)
-{
-	struct stat info;
-	return stat(path.c_str(), &info) == 0;
-}
-
 // An Xvfb of our own, killed by the destructor.
 class Xvfb {
 public:
 	~Xvfb() { Stop(); }
 
-	static bool Installed() { return Exists("/usr/bin/Xvfb"); }
+	static bool Installed() { return access("/usr/bin/Xvfb", X_OK) == 0; }
 
+	// Xvfb picks a free display number itself and writes it to a pipe, so
+	// tests running side by side never race for one.
 	bool Start()
 	{
-		for (int number = 91; number < 160; number++) {
-			std::string n = std::to_string(number);
-			if (Exists("/tmp/.X11-unix/X" + n) || Exists("/tmp/.X" + n + "-lock"))
-				continue;
-			fName = ":" + n;
-			fPid = fork();
-			if (fPid == 0) {
-				int null = open("/dev/null", O_WRONLY);
-				dup2(null, STDOUT_FILENO);
-				dup2(null, STDERR_FILENO);
-				execl("/usr/bin/Xvfb", "Xvfb", fName.c_str(), "-screen", "0", "800x600x24",
-					"-nolisten", "tcp", (char*)nullptr);
-				_exit(127);
-			}
-			bool up = WaitUntil([this] {
-				Display* display = XOpenDisplay(fName.c_str());
-				if (display == nullptr)
-					return false;
-				XCloseDisplay(display);
-				return true;
-			});
-			if (up)
-				return true;
-			Stop();
+		int numberPipe[2];
+		if (pipe(numberPipe) != 0)
+			return false;
+		fPid = fork();
+		if (fPid == 0) {
+			close(numberPipe[0]);
+			int null = open("/dev/null", O_WRONLY);
+			dup2(null, STDOUT_FILENO);
+			dup2(null, STDERR_FILENO);
+			std::string fd = std::to_string(numberPipe[1]);
+			execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
+				"800x600x24", "-nolisten", "tcp", (char*)nullptr);
+			_exit(127);
 		}
-		return false;
+		close(numberPipe[1]);
+		fcntl(numberPipe[0], F_SETFL, O_NONBLOCK);
+		std::string number;
+		bool ready = WaitUntil([&] {
+			char buffer[16];
+			ssize_t count;
+			while ((count = read(numberPipe[0], buffer, sizeof(buffer))) > 0)
+				number.append(buffer, (size_t)count);
+			return number.find('\n') != std::string::npos;
+		});
+		close(numberPipe[0]);
+		if (!ready) {
+			Stop();
+			return false;
+		}
+		fName = ":" + number.substr(0, number.find('\n'));
+		return true;
 	}
 
 	void Stop()
