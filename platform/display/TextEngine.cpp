@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -44,8 +45,32 @@ struct TextEngine::Library {
 			FT_Done_FreeType(freetype);
 	}
 
-	// The file and face index fontconfig picks for a family and style.
+	// The file and face index fontconfig picks for a family and style; a
+	// well-known file when fontconfig cannot help (no configuration).
 	bool Find(const char* family, const char* style, std::string* file, int* index)
+	{
+		if (FindThroughFontconfig(family, style, file, index))
+			return true;
+		bool bold = strcasestr(style, "bold") != nullptr;
+		bool mono = strcasestr(family, "mono") != nullptr;
+		const char* const kKnownFiles[] = {
+			mono ? "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
+				 : bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+						: "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+			"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+		};
+		for (const char* known : kKnownFiles) {
+			if (access(known, R_OK) == 0) {
+				*file = known;
+				*index = 0;
+				return true;
+			}
+		}
+		return false;
+	}
+
+	bool FindThroughFontconfig(const char* family, const char* style, std::string* file,
+		int* index)
 	{
 		if (!fontconfigReady)
 			return false;

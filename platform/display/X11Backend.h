@@ -1,12 +1,13 @@
 // X11Backend: windows on a real X display through Xlib. One display thread
-// owns the connection: it alone calls Xlib, in a loop that polls the X
-// connection's descriptor and a wake pipe. Window threads never touch Xlib;
-// they queue commands (create, map, move, show pixels) that the display
-// thread runs, and the display thread turns X events into messages posted
-// to the windows' queues. One mutex guards the command queue and the table
-// of windows; the display thread holds it while it runs commands and
-// handles events, and never takes a window's lock, so the order is always
-// window lock, then this mutex, then a window's queue.
+// owns the connection, in a loop that polls the X connection's descriptor
+// and a wake pipe. Window threads queue commands (create, map, move, show
+// pixels) that the display thread runs, and the display thread turns X
+// events into messages posted to the windows' queues. Xlib is only ever
+// called with the back end's mutex held: by the display thread, and by a
+// window's destructor, which runs what is queued and takes its X window down
+// at once so that nothing refers to it afterwards. The display thread never
+// takes a window's lock, so the order is always window lock, then this
+// mutex, then a window's queue.
 //
 // Each BWindow is one X window: its title, WM_CLASS, WM_NORMAL_HINTS with
 // the size limits and StaticGravity (so that the position the program sets
