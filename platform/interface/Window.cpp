@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "AppDefs.h"
 #include "Application.h"
@@ -32,6 +33,19 @@ const float kLargestSize = 65536;
 int32 PixelCount(float size)
 {
 	return std::clamp<int32>((int32)std::lround(size) + 1, 1, kMaximumPixels);
+}
+
+// The shown B_NAVIGABLE views below view, in the order Tab visits them.
+void CollectNavigable(BView* view, std::vector<BView*>* views)
+{
+	for (int32 i = 0; i < view->CountChildren(); i++) {
+		BView* child = view->ChildAt(i);
+		if (child->IsHidden())
+			continue;
+		if ((child->Flags() & B_NAVIGABLE) != 0)
+			views->push_back(child);
+		CollectNavigable(child, views);
+	}
 }
 
 }	// namespace
@@ -75,6 +89,25 @@ struct BWindow::Private : public DisplayClient {
 		if (view == nullptr && type == B_POPUP_WINDOW)
 			view = root->ChildAt(root->CountChildren() - 1);
 		return view;
+	}
+
+	// Tab and Shift-Tab: the focus to the next or previous navigable view,
+	// round the end; false when the window has none.
+	bool MoveFocus(bool forward)
+	{
+		std::vector<BView*> views;
+		CollectNavigable(root, &views);
+		if (views.empty())
+			return false;
+		auto current = std::find(views.begin(), views.end(), focus);
+		int32 count = (int32)views.size();
+		int32 index;
+		if (current == views.end())
+			index = forward ? 0 : count - 1;
+		else
+			index = ((int32)(current - views.begin()) + (forward ? 1 : count - 1)) % count;
+		views[index]->MakeFocus(true);
+		return true;
 	}
 
 	BWindow* window;
@@ -280,6 +313,12 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 						be_app->PostMessage(B_ABOUT_REQUESTED);
 					break;
 				}
+				int32 modifiers = 0;
+				message->FindInt32("modifiers", &modifiers);
+				const int32 kChordKeys = B_CONTROL_KEY | B_COMMAND_KEY | B_OPTION_KEY;
+				if (message->what == B_KEY_DOWN && bytes[0] == B_TAB && (modifiers & kChordKeys) == 0
+					&& p.MoveFocus((modifiers & B_SHIFT_KEY) == 0))
+					break;
 				if (p.focus == nullptr)
 					break;
 				if (message->what == B_KEY_DOWN)

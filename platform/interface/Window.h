@@ -5,7 +5,8 @@
 // the close box as B_QUIT_REQUESTED) and goes to the view under the pointer
 // or the focus view. Quit in the window's thread ends the loop and deletes
 // the window. The platform reserves F1 in every window: it sends
-// B_ABOUT_REQUESTED to the application.
+// B_ABOUT_REQUESTED to the application. Tab and Shift-Tab move the focus
+// among the window's B_NAVIGABLE views.
 #pragma once
 
 #include "Looper.h"

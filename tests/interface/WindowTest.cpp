@@ -236,6 +236,49 @@ TEST_F(WindowTest, KeysGoToTheFocusViewOfTheActiveWindow)
 	EXPECT_EQ(backView->Events().back().bytes, "c");
 }
 
+TEST_F(WindowTest, TabMovesTheFocusAmongNavigableViews)
+{
+	BWindow* window = new BWindow(BRect(0, 0, 199, 99), "tab", B_TITLED_WINDOW, 0);
+	RecordingView* first = new RecordingView(BRect(0, 0, 49, 49), "first", kRed);
+	RecordingView* plain = new RecordingView(BRect(50, 0, 99, 49), "plain", kGreen);
+	RecordingView* group = new RecordingView(BRect(100, 0, 199, 99), "group", kBlue);
+	RecordingView* nested = new RecordingView(BRect(0, 0, 20, 20), "nested", kRed);
+	RecordingView* hidden = new RecordingView(BRect(0, 50, 49, 99), "hidden", kRed);
+	for (RecordingView* view : {first, nested, hidden})
+		view->SetFlags(view->Flags() | B_NAVIGABLE);
+	window->AddChild(first);
+	window->AddChild(plain);
+	window->AddChild(group);
+	group->AddChild(nested);
+	window->AddChild(hidden);
+	hidden->Hide();
+	Show(window);
+
+	const struct {
+		uint32 modifiers;
+		BView* focus;
+	} kSteps[] = {
+		{0, first},
+		{0, nested},
+		{0, first},	// round the end, past the plain and the hidden view
+		{B_SHIFT_KEY, nested},
+		{B_SHIFT_KEY, first},
+	};
+	for (const auto& step : kSteps) {
+		HeadlessScreen::TypeKey("\t", step.modifiers);
+		ASSERT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));
+		window->Lock();
+		BView* focus = window->CurrentFocus();
+		window->Unlock();
+		EXPECT_EQ(focus, step.focus) << (focus != nullptr ? focus->Name() : "none");
+	}
+	EXPECT_TRUE(first->Events().empty());	// Tab itself reaches no view
+	HeadlessScreen::TypeKey("\t", B_CONTROL_KEY);	// a chord is the focus view's
+	ASSERT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));
+	ASSERT_EQ(first->Events().size(), 1u);
+	EXPECT_EQ(first->Events()[0].bytes, "\t");
+}
+
 TEST_F(WindowTest, CapturedPointerStaysWithTheViewUntilRelease)
 {
 	BWindow* window = new BWindow(BRect(0, 0, 199, 99), "capture", B_TITLED_WINDOW, 0);
