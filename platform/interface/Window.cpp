@@ -110,6 +110,142 @@ struct BWindow::Private : public DisplayClient {
 		return true;
 	}
 
+	// The window's own handling of input and window-system messages; false
+	// for any other message.
+	bool Route(BMessage* message)
+	{
+		switch (message->what) {
+			case B_MOUSE_DOWN:
+			case B_MOUSE_MOVED:
+			case B_MOUSE_UP:
+				RoutePointer(message);
+				return true;
+			case B_MOUSE_WHEEL_CHANGED:
+				RouteWheel(message);
+				return true;
+			case B_KEY_DOWN:
+			case B_KEY_UP:
+				RouteKey(message);
+				return true;
+			case B_WINDOW_RESIZED:
+			{
+				float width = 0;
+				float height = 0;
+				if (message->FindFloat("width", &width) == B_OK
+					&& message->FindFloat("height", &height) == B_OK)
+					window->ApplySize(width, height, false);
+				return true;
+			}
+			case B_WINDOW_MOVED:
+			{
+				BPoint leftTop;
+				if (message->FindPoint("where", &leftTop) == B_OK && leftTop != frame.LeftTop()) {
+					frame.OffsetTo(leftTop);
+					window->FrameMoved(leftTop);
+				}
+				return true;
+			}
+			case B_WINDOW_ACTIVATED:
+			{
+				bool isActive = false;
+				if (message->FindBool("active", &isActive) != B_OK || isActive == active)
+					return true;
+				active = isActive;
+				window->WindowActivated(isActive);
+				root->NotifyWindowActivated(isActive);
+				return true;
+			}
+			case B_QUIT_REQUESTED:
+				if (window->QuitRequested())
+					window->Quit();
+				return true;
+			case kUpdateMessage:
+				updatePosted = false;
+				return true;
+			default:
+				return false;
+		}
+	}
+
+	// Presses and releases to the view under the pointer, moves with their
+	// transits; all three to the capturing view while there is one.
+	void RoutePointer(BMessage* message)
+	{
+		BPoint where;
+		if (message->FindPoint("where", &where) != B_OK)
+			return;
+		int32 held = 0;
+		mouse = where;
+		if (message->FindInt32("buttons", &held) == B_OK)
+			buttons = (uint32)held;
+		BView* target = capture != nullptr ? capture : ViewUnder(where);
+		if (message->what == B_MOUSE_DOWN) {
+			if (target != nullptr)
+				target->MouseDown(target->ConvertFromWindow(where));
+			return;
+		}
+		if (message->what == B_MOUSE_UP) {
+			if (buttons == 0)
+				capture = nullptr;
+			if (target != nullptr)
+				target->MouseUp(target->ConvertFromWindow(where));
+			return;
+		}
+		if (capture != nullptr) {
+			bool inside = capture->VisibleInWindow().Contains(where);
+			capture->MouseMoved(capture->ConvertFromWindow(where),
+				inside ? B_INSIDE_VIEW : B_OUTSIDE_VIEW, nullptr);
+			return;
+		}
+		BView* previous = mouseView;
+		mouseView = target;
+		if (previous != nullptr && previous != target)
+			previous->MouseMoved(previous->ConvertFromWindow(where), B_EXITED_VIEW, nullptr);
+		if (target != nullptr)
+			target->MouseMoved(target->ConvertFromWindow(where),
+				target == previous ? B_INSIDE_VIEW : B_ENTERED_VIEW, nullptr);
+	}
+
+	void RouteWheel(BMessage* message)
+	{
+		BPoint where;
+		if (message->FindPoint("where", &where) == B_OK)
+			mouse = where;
+		BView* target = capture != nullptr ? capture : ViewUnder(mouse);
+		if (target != nullptr)
+			target->MessageReceived(message);
+		else
+			window->MessageReceived(message);
+	}
+
+	// F1 and Tab are the platform's; everything else goes to the focus view.
+	void RouteKey(BMessage* message)
+	{
+		const char* bytes = nullptr;
+		int32 key = 0;
+		int32 modifiers = 0;
+		if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr)
+			return;
+		message->FindInt32("key", &key);
+		message->FindInt32("modifiers", &modifiers);
+		bool down = message->what == B_KEY_DOWN;
+		if (down && bytes[0] == B_FUNCTION_KEY && key == B_F1_KEY) {
+			if (be_app != nullptr)
+				be_app->PostMessage(B_ABOUT_REQUESTED);
+			return;
+		}
+		const int32 kChordKeys = B_CONTROL_KEY | B_COMMAND_KEY | B_OPTION_KEY;
+		if (down && bytes[0] == B_TAB && (modifiers & kChordKeys) == 0
+			&& MoveFocus((modifiers & B_SHIFT_KEY) == 0))
+			return;
+		if (focus == nullptr)
+			return;
+		if (down)
+			focus->KeyDown(bytes, (int32)strlen(bytes));
+		else
+			focus->KeyUp(bytes, (int32)strlen(bytes));
+	}
+
 	BWindow* window;
 	BView* root = nullptr;
 	BRect frame;
@@ -240,133 +376,10 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 	bool fromDisplay = false;
 	message->FindBool(kFromDisplayField, &fromDisplay);
 
-	BPoint where;
-	int32 buttons = 0;
-	bool isPointer = message->what == B_MOUSE_DOWN || message->what == B_MOUSE_UP
-		|| message->what == B_MOUSE_MOVED;
-	if (isPointer && message->FindPoint("where", &where) == B_OK) {
-		p.mouse = where;
-		if (message->FindInt32("buttons", &buttons) == B_OK)
-			p.buttons = (uint32)buttons;
-	}
-
 	if (handler != nullptr && handler != this)
 		BLooper::DispatchMessage(message, handler);
-	else {
-		switch (message->what) {
-			case B_MOUSE_DOWN:
-			{
-				BView* target = p.capture != nullptr ? p.capture : p.ViewUnder(where);
-				if (target != nullptr)
-					target->MouseDown(target->ConvertFromWindow(where));
-				break;
-			}
-			case B_MOUSE_MOVED:
-			{
-				if (p.capture != nullptr) {
-					BView* view = p.capture;
-					bool inside = view->VisibleInWindow().Contains(where);
-					view->MouseMoved(view->ConvertFromWindow(where),
-						inside ? B_INSIDE_VIEW : B_OUTSIDE_VIEW, nullptr);
-					break;
-				}
-				BView* target = p.ViewUnder(where);
-				BView* previous = p.mouseView;
-				p.mouseView = target;
-				if (previous != nullptr && previous != target)
-					previous->MouseMoved(previous->ConvertFromWindow(where), B_EXITED_VIEW, nullptr);
-				if (target != nullptr)
-					target->MouseMoved(target->ConvertFromWindow(where),
-						target == previous ? B_INSIDE_VIEW : B_ENTERED_VIEW, nullptr);
-				break;
-			}
-			case B_MOUSE_UP:
-			{
-				BView* target = p.capture != nullptr ? p.capture : p.ViewUnder(where);
-				if (p.buttons == 0)
-					p.capture = nullptr;
-				if (target != nullptr)
-					target->MouseUp(target->ConvertFromWindow(where));
-				break;
-			}
-			case B_MOUSE_WHEEL_CHANGED:
-			{
-				if (message->FindPoint("where", &where) == B_OK)
-					p.mouse = where;
-				BView* target = p.capture != nullptr ? p.capture : p.ViewUnder(p.mouse);
-				if (target != nullptr)
-					target->MessageReceived(message);
-				else
-					MessageReceived(message);
-				break;
-			}
-			case B_KEY_DOWN:
-			case B_KEY_UP:
-			{
-				const char* bytes = nullptr;
-				int32 key = 0;
-				if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr)
-					break;
-				message->FindInt32("key", &key);
-				if (message->what == B_KEY_DOWN && bytes[0] == B_FUNCTION_KEY && key == B_F1_KEY) {
-					if (be_app != nullptr)
-						be_app->PostMessage(B_ABOUT_REQUESTED);
-					break;
-				}
-				int32 modifiers = 0;
-				message->FindInt32("modifiers", &modifiers);
-				const int32 kChordKeys = B_CONTROL_KEY | B_COMMAND_KEY | B_OPTION_KEY;
-				if (message->what == B_KEY_DOWN && bytes[0] == B_TAB && (modifiers & kChordKeys) == 0
-					&& p.MoveFocus((modifiers & B_SHIFT_KEY) == 0))
-					break;
-				if (p.focus == nullptr)
-					break;
-				if (message->what == B_KEY_DOWN)
-					p.focus->KeyDown(bytes, (int32)strlen(bytes));
-				else
-					p.focus->KeyUp(bytes, (int32)strlen(bytes));
-				break;
-			}
-			case B_WINDOW_RESIZED:
-			{
-				float width = 0;
-				float height = 0;
-				if (message->FindFloat("width", &width) == B_OK
-					&& message->FindFloat("height", &height) == B_OK)
-					ApplySize(width, height, false);
-				break;
-			}
-			case B_WINDOW_MOVED:
-			{
-				BPoint leftTop;
-				if (message->FindPoint("where", &leftTop) == B_OK && leftTop != p.frame.LeftTop()) {
-					p.frame.OffsetTo(leftTop);
-					FrameMoved(leftTop);
-				}
-				break;
-			}
-			case B_WINDOW_ACTIVATED:
-			{
-				bool active = false;
-				if (message->FindBool("active", &active) != B_OK || active == p.active)
-					break;
-				p.active = active;
-				WindowActivated(active);
-				p.root->NotifyWindowActivated(active);
-				break;
-			}
-			case B_QUIT_REQUESTED:
-				if (QuitRequested())
-					Quit();
-				break;
-			case kUpdateMessage:
-				p.updatePosted = false;
-				break;
-			default:
-				BLooper::DispatchMessage(message, handler);
-				break;
-		}
-	}
+	else if (!p.Route(message))
+		BLooper::DispatchMessage(message, handler);
 
 	UpdateIfNeeded();
 	if (fromDisplay)
