@@ -108,8 +108,11 @@ protected:
 		fServer.Stop();
 	}
 
-	// Xvfb on the first display number that no server holds, from :120 up;
-	// a number taken between the check and the start is skipped too.
+	// Xvfb on the first display number that no server holds, from :120 up.
+	// Another test may pick the same number at the same moment; only one
+	// server gets its lock file, which holds that server's process id, so
+	// the test connects only once the lock is its own server's and tries
+	// the next number when its server gave up.
 	bool StartServer()
 	{
 		for (int number = 120; number < 160; number++) {
@@ -122,10 +125,12 @@ protected:
 					"-nolisten", "tcp"}, fFolder + "/xvfb.log")) {
 				return false;
 			}
-			if (WaitUntil([&] { return fScreen.Open(fDisplayName) || !fServer.Running(); }, 10s)
-				&& fScreen.IsOpen()) {
+			bool ours = WaitUntil([&] {
+				return !fServer.Running()
+					|| (atoi(ReadFile(lock).c_str()) == fServer.Id() && fScreen.Open(fDisplayName));
+			}, 10s);
+			if (ours && fScreen.IsOpen())
 				return true;
-			}
 			fServer.Stop();
 		}
 		return false;
@@ -227,12 +232,23 @@ protected:
 		ASSERT_EQ(click.status, 0) << click.output;
 	}
 
-	// The whole screen, for whoever reads what the test saw.
+	// The whole screen, for whoever reads what the test saw. The test
+	// compares its own copy: another run of the test from the same build
+	// tree may replace the one in the screenshots folder at any moment
+	// (whole, through a rename).
 	std::string Screenshot(const std::string& step)
 	{
-		std::string path = fScreenshots + "/e2e-" + step + ".png";
+		std::string name = "e2e-" + step + ".png";
+		std::string path = fFolder + "/" + name;
 		CommandResult shot = Lw({"screenshot", path});
 		EXPECT_EQ(shot.status, 0) << shot.output;
+		std::string published = fScreenshots + "/" + name;
+		std::error_code error;
+		std::filesystem::copy_file(path, published + ".part",
+			std::filesystem::copy_options::overwrite_existing, error);
+		if (!error)
+			std::filesystem::rename(published + ".part", published, error);
+		EXPECT_FALSE(error) << published << ": " << error.message();
 		return path;
 	}
 
@@ -275,6 +291,7 @@ protected:
 
 TEST_F(EndToEndTest, InstalledProgramOnAnXServer)
 {
+	SCOPED_TRACE("Xvfb " + fDisplayName + ", temporary folder " + fFolder);
 	TopLevel window;
 	std::vector<uint32_t> fieldShowingNone;
 	std::string noneScreenshot;
@@ -392,9 +409,9 @@ TEST_F(EndToEndTest, InstalledProgramOnAnXServer)
 			return fScreen.Geometry(window.id, &frame) && frame.x == 100 && frame.y == 120;
 		}, kStepLimit)) << frame.x << "," << frame.y;
 		Screenshot("e-moved");
-		// The program learns of the move from the server; give that a moment
-		// to arrive before the close request follows it.
-		std::this_thread::sleep_for(300ms);
+		// No pause for the program to learn of the move: the server queued
+		// its notice of the move to the program before the geometry above
+		// was answered, so it reaches the program before the close request.
 		ASSERT_TRUE(fScreen.RequestClose(window.id));
 		EXPECT_EQ(fLinkwright.WaitForExit(kStepLimit), 0) << LinkwrightOutput();
 		Screenshot("e-closed");
