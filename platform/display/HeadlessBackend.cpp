@@ -89,9 +89,13 @@ void HeadlessBackend::Show(HeadlessWindow* window)
 	if (window->fShown)
 		return;
 	window->fShown = true;
-	if (window->IsPopup())
+	if (window->IsPopup()) {
 		fStack.push_back(window);
-	else {
+		// As an X pointer grab does: a pop-up shown while a button is held
+		// (a menu opened by a press) gets the rest of that press.
+		if (fButtons != 0)
+			fGrab = window;
+	} else {
 		auto firstPopup = std::find_if(fStack.begin(), fStack.end(),
 			[](HeadlessWindow* shown) { return shown->IsPopup(); });
 		fStack.insert(firstPopup, window);

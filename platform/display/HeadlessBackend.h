@@ -4,8 +4,9 @@
 // exactly its content. Input comes from HeadlessScreen and is routed as a
 // window system would: pointer events to the topmost shown window under the
 // pointer (a shown pop-up takes them all, and a window that got a button
-// press keeps the pointer until every button is up), keys to the topmost
-// shown pop-up or else the active window.
+// press keeps the pointer until every button is up, unless a pop-up shown
+// meanwhile takes it over), keys to the topmost shown pop-up or else the
+// active window.
 #pragma once
 
 #include <mutex>

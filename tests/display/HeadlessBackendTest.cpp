@@ -180,6 +180,30 @@ TEST(HeadlessBackendTest, APopUpTakesPointerAndKeysButNotActivation)
 	EXPECT_EQ(code, 38);
 }
 
+// A menu opened by a press: the rest of the press belongs to the pop-up.
+TEST(HeadlessBackendTest, APopUpShownDuringAPressTakesItOver)
+{
+	HeadlessBackend backend(200, 100);
+	auto owner = Make(backend, BRect(0, 0, 199, 99));
+	owner->window->Show();
+	backend.MouseDown(BPoint(20, 20), B_PRIMARY_MOUSE_BUTTON);
+	auto popup = Make(backend, BRect(20, 30, 79, 69), true);
+	popup->window->Show();
+	backend.MoveMouse(BPoint(30, 50));
+	backend.MouseUp(BPoint(30, 50));
+	EXPECT_EQ(owner->client.Count(B_MOUSE_UP), 0u);
+	EXPECT_EQ(popup->client.Count(B_MOUSE_UP), 1u);
+	EXPECT_EQ(WhereOf(popup->client.Last(B_MOUSE_UP)), BPoint(10, 20));
+
+	// Shown with no button held, it takes nothing over.
+	popup->window->Hide();
+	auto second = Make(backend, BRect(20, 30, 79, 69), true);
+	backend.MouseDown(BPoint(20, 20), B_PRIMARY_MOUSE_BUTTON);
+	backend.MouseUp(BPoint(20, 20));
+	second->window->Show();
+	EXPECT_EQ(second->client.Count(B_MOUSE_UP), 0u);
+}
+
 TEST(HeadlessBackendTest, QuickPressesCountAsMultipleClicks)
 {
 	HeadlessBackend backend(200, 100);
