@@ -76,7 +76,7 @@ int ChildProcess::WaitForExit(std::chrono::milliseconds limit)
 		}
 		if (std::chrono::steady_clock::now() >= deadline)
 			return -1;
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		std::this_thread::sleep_for(std::chrono::milliseconds(2));
 	}
 }
 

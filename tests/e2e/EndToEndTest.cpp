@@ -14,7 +14,6 @@
 #include <functional>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +23,7 @@
 #include "BuiltPrograms.h"
 #include "ChildProcess.h"
 #include "PngImage.h"
-#include "XScreen.h"
+#include "VirtualDisplay.h"
 
 namespace lwtest {
 namespace {
@@ -54,18 +53,6 @@ const int kFrameHeight = 264;
 const int kPixelWidth = kFrameWidth + 1;
 const int kPixelHeight = kFrameHeight + 1;
 
-std::string FindProgram(const char* name)
-{
-	const char* path = getenv("PATH");
-	std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-	for (std::string folder; std::getline(folders, folder, ':');) {
-		std::string candidate = folder + "/" + name;
-		if (access(candidate.c_str(), X_OK) == 0)
-			return candidate;
-	}
-	return "";
-}
-
 // The value after "label:" in the output of lw types show.
 std::string ShownValue(const std::string& output, const std::string& label)
 {
@@ -83,17 +70,18 @@ class EndToEndTest : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		fXvfb = FindProgram("Xvfb");
-		fXdotool = FindProgram("xdotool");
-		if (fXvfb.empty() || fXdotool.empty())
+		std::string server = VirtualDisplay::FindServer();
+		fXdotool = FindOnPath("xdotool");
+		if (server.empty() || fXdotool.empty())
 			GTEST_SKIP() << "needs Xvfb and xdotool";
 		fFolder = MakeTemporaryFolder("e2e");
 		fPrefix = fFolder + "/prefix";
 		fScreenshots = BuildDirectory() + "/screenshots";
 		std::filesystem::create_directories(fScreenshots);
-		ASSERT_TRUE(StartServer()) << ReadFile(fFolder + "/xvfb.log");
+		ASSERT_TRUE(fDisplay.Start(server, fFolder + "/xvfb.log"))
+			<< ReadFile(fFolder + "/xvfb.log");
 		WriteVolumeTable();
-		setenv("DISPLAY", fDisplayName.c_str(), 1);
+		setenv("DISPLAY", fDisplay.Name().c_str(), 1);
 		setenv("LW_DISPLAY", "x11", 1);
 		CommandResult install = RunCommand({LW_CMAKE_COMMAND, "--install", BuildDirectory(),
 			"--prefix", fPrefix}, 120s);
@@ -104,36 +92,7 @@ protected:
 	{
 		fLinkwright.Stop();
 		EndLeftovers();
-		fScreen.Close();
-		fServer.Stop();
-	}
-
-	// Xvfb on the first display number that no server holds, from :120 up.
-	// Another test may pick the same number at the same moment; only one
-	// server gets its lock file, which holds that server's process id, so
-	// the test connects only once the lock is its own server's and tries
-	// the next number when its server gave up.
-	bool StartServer()
-	{
-		for (int number = 120; number < 160; number++) {
-			std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-			std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-			if (std::filesystem::exists(socket) || std::filesystem::exists(lock))
-				continue;
-			fDisplayName = ":" + std::to_string(number);
-			if (!fServer.Start({fXvfb, fDisplayName, "-screen", "0", "1024x768x24",
-					"-nolisten", "tcp"}, fFolder + "/xvfb.log")) {
-				return false;
-			}
-			bool ours = WaitUntil([&] {
-				return !fServer.Running()
-					|| (atoi(ReadFile(lock).c_str()) == fServer.Id() && fScreen.Open(fDisplayName));
-			}, 10s);
-			if (ours && fScreen.IsOpen())
-				return true;
-			fServer.Stop();
-		}
-		return false;
+		fDisplay.Stop();
 	}
 
 	// The prefix is the one volume the platform sees, with attributes, types
@@ -278,20 +237,18 @@ protected:
 		return std::string(getenv("XDG_CONFIG_HOME")) + "/Linkwright.bmsg";
 	}
 
-	std::string fXvfb;
 	std::string fXdotool;
 	std::string fFolder;
 	std::string fPrefix;
 	std::string fScreenshots;
-	std::string fDisplayName;
-	ChildProcess fServer;
+	VirtualDisplay fDisplay;
+	XScreen& fScreen = fDisplay.Screen();
 	ChildProcess fLinkwright;
-	XScreen fScreen;
 };
 
 TEST_F(EndToEndTest, InstalledProgramOnAnXServer)
 {
-	SCOPED_TRACE("Xvfb " + fDisplayName + ", temporary folder " + fFolder);
+	SCOPED_TRACE("Xvfb " + fDisplay.Name() + ", temporary folder " + fFolder);
 	TopLevel window;
 	std::vector<uint32_t> fieldShowingNone;
 	std::string noneScreenshot;
