@@ -1,7 +1,8 @@
 // The built-in font that stands in when no face can be loaded (no fontconfig
-// configuration, no font files): every visible character is a hollow box of
-// the size's proportions and a space is blank. Text stays measurable and its
-// layout readable, which is all a machine without fonts can ask for.
+// configuration, no font files): a 5 x 7 pixel design for printable ASCII,
+// scaled by whole pixels (once per 12 points), a hollow box for any other
+// character. Text stays readable and measurable, which is all a machine
+// without fonts can ask for.
 #pragma once
 
 #include "TextEngine.h"

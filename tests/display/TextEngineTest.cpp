@@ -1,6 +1,7 @@
 // The text engine: UTF-8 decoding, metrics and the layout that drawing and
 // measuring share.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -104,28 +105,48 @@ TEST(TextEngineTest, AbsurdSizesAndUnknownFamiliesStillMeasure)
 	EXPECT_GT(engine.StringWidth(unknown, "text", 4), 0);
 }
 
-// The stand-in for a machine without fonts: boxes for visible characters,
-// blanks for spaces, metrics that grow with the size.
-TEST(TextEngineTest, BuiltinFontDrawsBoxesSizedByThePointSize)
+// The stand-in for a machine without fonts: a pixel design for ASCII,
+// boxes for the rest, blanks for spaces, metrics that grow with the size.
+TEST(TextEngineTest, BuiltinFontDrawsItsDesignOnTheBaseline)
 {
+	auto picture = [](const GlyphImage& glyph) {
+		std::string rows;
+		for (int32 y = 0; y < glyph.rows; y++) {
+			for (int32 x = 0; x < glyph.width; x++)
+				rows += glyph.coverage[(size_t)y * glyph.width + x] != 0 ? '#' : '.';
+			rows += '\n';
+		}
+		return rows;
+	};
 	GlyphImage letter;
-	builtin_font_glyph(10, 'A', &letter);
+	builtin_font_glyph(12, 'L', &letter);
 	EXPECT_EQ(letter.advance, 6);
-	EXPECT_EQ(letter.width, 5);
-	EXPECT_EQ(letter.rows, 7);
 	EXPECT_EQ(letter.top, letter.rows);	// stands on the baseline
-	ASSERT_EQ(letter.coverage.size(), (size_t)(letter.width * letter.rows));
-	EXPECT_EQ(letter.coverage[0], 255);	// the box's corner
-	EXPECT_EQ(letter.coverage[(size_t)letter.width + 1], 0);	// its inside
+	EXPECT_EQ(picture(letter), "#....\n#....\n#....\n#....\n#....\n#....\n#####\n");
+
+	GlyphImage descender;
+	builtin_font_glyph(12, 'p', &descender);
+	EXPECT_EQ(descender.rows - descender.top, 2);	// two rows below the baseline
+
+	GlyphImage doubled;
+	builtin_font_glyph(24, 'L', &doubled);
+	EXPECT_EQ(doubled.width, 10);
+	EXPECT_EQ(doubled.rows, 14);
+	EXPECT_EQ(doubled.advance, 12);
+
+	GlyphImage other;
+	builtin_font_glyph(12, 0x20ac, &other);	// not in the design: a box
+	EXPECT_EQ(picture(other).substr(0, 6), "#####\n");
+	EXPECT_EQ(picture(other).substr(6, 6), "#...#\n");
 
 	GlyphImage space;
-	builtin_font_glyph(10, ' ', &space);
+	builtin_font_glyph(12, ' ', &space);
 	EXPECT_EQ(space.advance, 6);
 	EXPECT_TRUE(space.coverage.empty());
 
-	font_height small = builtin_font_height(10);
-	font_height large = builtin_font_height(20);
+	font_height small = builtin_font_height(12);
+	font_height large = builtin_font_height(24);
 	EXPECT_GT(large.ascent, small.ascent);
 	EXPECT_GE(small.ascent, (float)letter.rows);
-	EXPECT_GT(small.descent, 0);
+	EXPECT_GE(small.descent, (float)(descender.rows - descender.top));
 }
