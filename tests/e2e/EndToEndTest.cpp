@@ -20,7 +20,6 @@
 #include <Message.h>
 #include <Rect.h>
 
-#include "BuiltPrograms.h"
 #include "ChildProcess.h"
 #include "PngImage.h"
 #include "VirtualDisplay.h"
