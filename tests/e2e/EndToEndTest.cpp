@@ -22,6 +22,7 @@
 
 #include "ChildProcess.h"
 #include "PngImage.h"
+#include "TestEnvironment.h"
 #include "VirtualDisplay.h"
 
 namespace lwtest {
