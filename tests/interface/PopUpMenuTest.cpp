@@ -399,10 +399,9 @@ TEST_F(PopUpMenuTest, ArrowKeysMoveTheHighlightAndEnterChooses)
 	}
 }
 
-// Disabled while the headless screen keeps the pointer with the window that
-// got the press even after a pop-up is shown (the X11 pop-up grabs it): the
-// drag and the release then wait in the blocked window's queue.
-TEST_F(PopUpMenuTest, DISABLED_PressOnTheFieldDragAndReleaseOnAnEntryChoosesIt)
+// The pop-up shown during the press takes the rest of it, drag and release
+// included, as an X pointer grab does.
+TEST_F(PopUpMenuTest, PressOnTheFieldDragAndReleaseOnAnEntryChoosesIt)
 {
 	ShowWindow();
 	BPoint button = Centre(ButtonOnScreen());
