@@ -68,5 +68,26 @@ TEST(InstallTest, DesktopEntryAndIconsComeAndGo)
 	EXPECT_FALSE(std::filesystem::exists(prefix + "/bin/Linkwright"));
 }
 
+// A packager stages the files under DESTDIR; the entry must still name the
+// program where it will be once the package is installed.
+TEST(InstallTest, StagedInstallNamesTheFinalPath)
+{
+	std::string stage = MakeTemporaryFolder("stage");
+	const std::string prefix = "/opt/linkwright-staged";
+	setenv("DESTDIR", stage.c_str(), 1);
+	CommandResult install = RunCommand({LW_CMAKE_COMMAND, "--install", BuildDirectory(),
+		"--prefix", prefix}, std::chrono::seconds(120));
+	unsetenv("DESTDIR");
+	ASSERT_EQ(install.status, 0) << install.output;
+
+	EXPECT_FALSE(std::filesystem::exists(prefix));
+	std::string entry = ReadFile(stage + prefix + "/share/applications/linkwright.desktop");
+	EXPECT_TRUE(Lines(entry).count("Exec=" + prefix + "/bin/Linkwright")) << entry;
+	for (const char* size : {"16x16", "32x32"}) {
+		EXPECT_TRUE(std::filesystem::exists(stage + prefix + "/share/icons/hicolor/" + size
+			+ "/apps/linkwright.png")) << size;
+	}
+}
+
 }	// namespace
 }	// namespace lwtest
