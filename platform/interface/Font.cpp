@@ -14,17 +14,24 @@ const char* const kMonoFamily = "DejaVu Sans Mono";
 const char* const kRegularStyle = "Book";
 const char* const kBoldStyle = "Bold";
 
-BFont MakeFont(const char* family, const char* style)
+// Sizes in pixels. Windows are laid out in fixed frames made for compact
+// faces: at 10 the plain face wraps a 240-byte description into three lines
+// of a 190 x 50 text rectangle, and at 11 a bold label of a couple of words
+// fits a 140-wide frame.
+const float kPlainSize = 10.0f;
+const float kBoldSize = 11.0f;
+
+BFont MakeFont(const char* family, const char* style, float size)
 {
 	BFont font;
 	font.SetFamilyAndStyle(family, style);
-	font.SetSize(12.0f);
+	font.SetSize(size);
 	return font;
 }
 
-const BFont sPlainFont = MakeFont(kSansFamily, kRegularStyle);
-const BFont sBoldFont = MakeFont(kSansFamily, kBoldStyle);
-const BFont sFixedFont = MakeFont(kMonoFamily, kRegularStyle);
+const BFont sPlainFont = MakeFont(kSansFamily, kRegularStyle, kPlainSize);
+const BFont sBoldFont = MakeFont(kSansFamily, kBoldStyle, kBoldSize);
+const BFont sFixedFont = MakeFont(kMonoFamily, kRegularStyle, kPlainSize);
 
 }	// namespace
 
@@ -36,7 +43,7 @@ BFont::BFont()
 	:
 	fFamily(kSansFamily),
 	fStyle(kRegularStyle),
-	fSize(12.0f),
+	fSize(kPlainSize),
 	fFace(B_REGULAR_FACE)
 {
 }

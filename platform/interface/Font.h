@@ -1,6 +1,6 @@
 // BFont: a face (family and style) at a size. Faces come from fontconfig and
 // are drawn through FreeType by the display's text engine. be_plain_font is
-// the sans face at 12 points, be_bold_font its bold.
+// the sans face at 10 pixels, be_bold_font its bold at 11.
 #pragma once
 
 #include "String.h"

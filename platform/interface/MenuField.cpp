@@ -100,9 +100,13 @@ BRect BMenuField::ButtonFrame() const
 	font_height fontHeight;
 	GetFontHeight(&fontHeight);
 	float textHeight = std::ceil(fontHeight.ascent + fontHeight.descent + fontHeight.leading);
+	// The button leaves the frame's first row free: frames are inclusive, so
+	// a sibling laid out just above the field shares that row, and drawn
+	// after the field it would cover the button's top border.
 	BRect bounds = Bounds();
-	float bottom = std::min(bounds.bottom, bounds.top + textHeight + 2 * kButtonVerticalInset - 1);
-	return BRect(bounds.left + fDivider, bounds.top, bounds.right, bottom);
+	float top = std::min(bounds.bottom, bounds.top + 1);
+	float bottom = std::min(bounds.bottom, top + textHeight + 2 * kButtonVerticalInset - 1);
+	return BRect(bounds.left + fDivider, top, bounds.right, bottom);
 }
 
 void BMenuField::Draw(BRect)

@@ -84,7 +84,8 @@ TEST(MenuFieldTest, ButtonIsOneLineHighAtMostTheFieldsHeight)
 	tall.GetFontHeight(&height);
 	float line = std::ceil(height.ascent + height.descent + height.leading);
 	BRect button = tall.ButtonFrame();
-	EXPECT_EQ(button.top, 0);
+	// The first row stays free for a sibling whose frame ends on it.
+	EXPECT_EQ(button.top, 1);
 	EXPECT_GT(button.Height(), line);
 	EXPECT_LT(button.Height(), tall.Bounds().Height());
 	float preferredHeight = 0;

@@ -238,7 +238,8 @@ TEST_F(PopUpMenuTest, ClickOpensTheMenuBelowTheFieldAndEscapeClosesIt)
 {
 	ShowWindow();
 	BRect button = ButtonOnScreen();
-	EXPECT_EQ(button.LeftTop(), BPoint(110, 220));	// the window's left-top + the field's
+	// The window's left-top + the field's, below the row the button leaves free.
+	EXPECT_EQ(button.LeftTop(), BPoint(110, 221));
 
 	BWindow* popup = OpenMenu();
 	ASSERT_NE(popup, nullptr);
