@@ -313,11 +313,14 @@ void BApplication::AppActivated(bool active)
 	if (!active)
 		return;
 	// Bringing the application forward means bringing its windows forward;
-	// each window answers B_WINDOW_ACTIVATED in its own thread.
+	// each window answers the request in its own thread by asking the
+	// display to raise and focus it (the display then reports the focus as
+	// an ordinary B_WINDOW_ACTIVATED).
 	std::lock_guard<std::mutex> guard(fWindowsMutex);
 	for (BLooper* window : fWindows) {
 		BMessage activate(B_WINDOW_ACTIVATED);
 		activate.AddBool("active", true);
+		activate.AddBool("be:bring_forward", true);
 		window->PostMessage(&activate, window);
 	}
 }

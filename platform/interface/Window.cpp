@@ -147,6 +147,10 @@ struct BWindow::Private : public DisplayClient {
 			}
 			case B_WINDOW_ACTIVATED:
 			{
+				if (message->HasData("be:bring_forward", B_BOOL_TYPE)) {
+					window->Activate(true);
+					return true;
+				}
 				bool isActive = false;
 				if (message->FindBool("active", &isActive) != B_OK || isActive == active)
 					return true;

@@ -492,6 +492,38 @@ TEST_F(WindowTest, F1AsksTheApplicationForItsAboutBox)
 	EXPECT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));
 }
 
+// When the application is activated (a second launch hands over to it), it
+// asks each of its windows to come forward: the display then makes the
+// window behind the active one, so keys go to it.
+TEST_F(WindowTest, ARequestToComeForwardMakesTheWindowActive)
+{
+	BWindow* behind = new BWindow(BRect(0, 0, 99, 99), "behind", B_TITLED_WINDOW, 0);
+	RecordingView* behindView = new RecordingView(BRect(0, 0, 99, 99), "behind view", kRed);
+	behind->AddChild(behindView);
+	behindView->MakeFocus(true);
+	Show(behind);
+	BWindow* front = new BWindow(BRect(50, 50, 149, 149), "front", B_TITLED_WINDOW, 0);
+	RecordingView* frontView = new RecordingView(BRect(0, 0, 99, 99), "front view", kGreen);
+	front->AddChild(frontView);
+	frontView->MakeFocus(true);
+	Show(front);
+
+	HeadlessScreen::TypeKey("a");
+	ASSERT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));
+	ASSERT_EQ(frontView->Events().size(), 1u);
+	ASSERT_TRUE(behindView->Events().empty());
+
+	BMessage request(B_WINDOW_ACTIVATED);
+	request.AddBool("active", true);
+	request.AddBool("be:bring_forward", true);
+	behind->PostMessage(&request);
+	ASSERT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));
+	HeadlessScreen::TypeKey("b");
+	ASSERT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));
+	EXPECT_EQ(behindView->Events().size(), 1u) << "keys still go to the front window";
+	EXPECT_EQ(frontView->Events().size(), 1u);
+}
+
 namespace {
 
 // A small window with colours, lines, a bitmap and text, for the snapshot.
