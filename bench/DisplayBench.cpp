@@ -86,7 +86,7 @@ void BM_DrawStrings(benchmark::State& state)
 	Framebuffer pixels(350, 265);
 	BPainter painter(pixels);
 	PaintStyle style;
-	FontSpec font = be_plain_font->Spec();
+	FontSpec font = be_plain_font->EngineFont();
 	for (auto _ : state) {
 		for (int32 i = 0; i < 1000; i++) {
 			const std::string& label = labels[i];

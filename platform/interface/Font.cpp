@@ -121,21 +121,21 @@ float BFont::StringWidth(const char* string) const
 
 float BFont::StringWidth(const char* string, int32 length) const
 {
-	return TextEngine::Default().StringWidth(Spec(), string, length);
+	return TextEngine::Default().StringWidth(EngineFont(), string, length);
 }
 
 void BFont::GetHeight(font_height* height) const
 {
-	TextEngine::Default().GetHeight(Spec(), height);
+	TextEngine::Default().GetHeight(EngineFont(), height);
 }
 
-FontSpec BFont::Spec() const
+FontSpec BFont::EngineFont() const
 {
-	FontSpec spec;
-	spec.family = fFamily.String();
-	spec.style = fStyle.String();
-	spec.size = fSize;
-	return spec;
+	FontSpec font;
+	font.family = fFamily.String();
+	font.style = fStyle.String();
+	font.size = fSize;
+	return font;
 }
 
 void BFont::CopyFrom(const BFont& source, uint32 mask)

@@ -56,7 +56,7 @@ public:
 
 	// The platform's own: the face and size for the display's text engine,
 	// valid while this font is unchanged.
-	FontSpec Spec() const;
+	FontSpec EngineFont() const;
 
 private:
 	BString fFamily;

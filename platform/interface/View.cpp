@@ -742,7 +742,7 @@ void BView::DrawString(const char* string, int32 length, BPoint where, escapemen
 	if (string == nullptr || length <= 0)
 		return;
 	float advance = fPainter != nullptr
-		? fPainter->DrawString(fFont.Spec(), string, length, where, Style())
+		? fPainter->DrawString(fFont.EngineFont(), string, length, where, Style())
 		: fFont.StringWidth(string, length);
 	fPenLocation = BPoint(where.x + advance, where.y);
 }

@@ -245,7 +245,7 @@ TEST(PainterTest, TextSitsOnItsBaseline)
 	const int32 kStart = 3;
 	Framebuffer pixels(80, 30);
 	BPainter painter(pixels);
-	float advance = painter.DrawString(font.Spec(), "HIL", 3, BPoint(kStart, kBaseline), Black());
+	float advance = painter.DrawString(font.EngineFont(), "HIL", 3, BPoint(kStart, kBaseline), Black());
 	EXPECT_FLOAT_EQ(advance, font.StringWidth("HIL"));
 	int32 inkTop = 1000;
 	int32 inkBottom = -1;
@@ -270,7 +270,7 @@ TEST(PainterTest, TextSitsOnItsBaseline)
 	// A descender goes below the baseline, by no more than the descent.
 	Framebuffer descender(40, 30);
 	BPainter descenderPainter(descender);
-	descenderPainter.DrawString(font.Spec(), "g", 1, BPoint(2, kBaseline), Black());
+	descenderPainter.DrawString(font.EngineFont(), "g", 1, BPoint(2, kBaseline), Black());
 	int32 lowest = -1;
 	for (int32 y = 0; y < descender.Height(); y++) {
 		for (int32 x = 0; x < descender.Width(); x++) {
