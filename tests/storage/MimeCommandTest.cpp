@@ -326,6 +326,32 @@ TEST_F(MimeCommandTest, WatchPrintsEachNotice)
 }
 
 
+// Notices that are already queued when the count is reached are not
+// printed: --count N prints N lines, however fast the changes come.
+TEST_F(MimeCommandTest, WatchStopsPrintingAtItsCount)
+{
+	int output = -1;
+	int errors = -1;
+	pid_t watch = mimetest::StartProgram(LwPath(), {"watch", "--count", "1"}, &output, &errors);
+	ASSERT_GT(watch, 0);
+	FILE* errorStream = fdopen(errors, "r");
+	char line[256] = "";
+	ASSERT_NE(nullptr, fgets(line, sizeof(line), errorStream));
+	ASSERT_NE(nullptr, strstr(line, "watching"));
+
+	BMimeType type("text/plain");
+	for (int i = 0; i < 40; i++)
+		ASSERT_EQ(B_OK, type.SetLongDescription(i % 2 == 0 ? "even" : "odd"));
+	std::string printed = mimetest::ReadUntilClosed(output);
+	fclose(errorStream);
+	kill(watch, SIGKILL);	// harmless when it ended by itself, as it should
+	int status = 0;
+	ASSERT_EQ(watch, waitpid(watch, &status, 0));
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	EXPECT_EQ("which=0x00000100 (created) type=text/plain\n", printed);
+}
+
+
 // The program's road: another process changes a preferred application and
 // the notice reaches a looper here.
 TEST_F(MimeCommandTest, ANoticeOfAnotherProcessReachesALooper)

@@ -73,6 +73,10 @@ public:
 			BLooper::MessageReceived(message);
 			return;
 		}
+		// Notices already queued when the count was reached are dropped:
+		// the watch ends only once the main thread has taken the signal.
+		if (fLimit > 0 && fPrinted >= fLimit)
+			return;
 		int32 which = 0;
 		const char* type = "";
 		const char* extra = nullptr;
