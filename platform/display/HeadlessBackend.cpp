@@ -16,6 +16,14 @@ const uint32 kDesktopPixel = 0xff336698;
 // Presses this close in time and place count as one multiple click.
 const bigtime_t kDoubleClickTime = 500000;
 const float kDoubleClickDistance = 4;
+// Windows may be moved anywhere; their place on the screen is clamped far
+// outside it first, so that adding their size never overflows an int32.
+const float kPlaceLimit = 1 << 24;
+
+int32 ScreenPlace(float value)
+{
+	return (int32)std::lround(std::clamp(value, -kPlaceLimit, kPlaceLimit));
+}
 
 }	// namespace
 
@@ -308,10 +316,12 @@ Framebuffer HeadlessBackend::Compose()
 	std::lock_guard<std::mutex> guard(fLock);
 	for (HeadlessWindow* window : fStack) {
 		Framebuffer pixels = window->ShownPixels();
-		int32 left = (int32)std::lround(window->fFrame.left);
-		int32 top = (int32)std::lround(window->fFrame.top);
+		int32 left = ScreenPlace(window->fFrame.left);
+		int32 top = ScreenPlace(window->fFrame.top);
 		PixelRect area = PixelRect{left, top, left + pixels.Width() - 1, top + pixels.Height() - 1}
 			.Intersect(screen.Extent());
+		if (area.IsEmpty())
+			continue;
 		for (int32 y = area.top; y <= area.bottom; y++) {
 			memcpy(screen.Row(y) + area.left, pixels.Row(y - top) + (area.left - left),
 				(size_t)area.Width() * 4);
@@ -327,10 +337,10 @@ uint32 HeadlessBackend::ScreenPixel(int32 x, int32 y)
 	std::lock_guard<std::mutex> guard(fLock);
 	for (auto shown = fStack.rbegin(); shown != fStack.rend(); ++shown) {
 		BRect frame = (*shown)->fFrame;
-		int32 left = (int32)std::lround(frame.left);
-		int32 top = (int32)std::lround(frame.top);
-		if (x >= left && y >= top && x <= left + (int32)std::lround(frame.Width())
-			&& y <= top + (int32)std::lround(frame.Height()))
+		int32 left = ScreenPlace(frame.left);
+		int32 top = ScreenPlace(frame.top);
+		if (x >= left && y >= top && x <= left + ScreenPlace(frame.Width())
+			&& y <= top + ScreenPlace(frame.Height()))
 			return (*shown)->ShownPixel(x - left, y - top);
 	}
 	return kDesktopPixel;

@@ -266,6 +266,35 @@ TEST(HeadlessBackendTest, ScreenShowsWindowsInOrderOverTheDesktop)
 	EXPECT_FALSE(backend.WindowPixel(&backend, 0, 0, &pixel));
 }
 
+// A window may be moved anywhere; one off the screen is simply not seen,
+// whether beside it or so far away that its place overflows an int32.
+TEST(HeadlessBackendTest, AWindowFarOffTheScreenShowsNothing)
+{
+	HeadlessBackend backend(4, 2);
+	Framebuffer red(1000, 2);
+	for (int32 y = 0; y < 2; y++)
+		std::fill_n(red.Row(y), 1000, 0xffff0000u);
+	const BRect kFrames[] = {
+		BRect(10, 0, 1009, 1),	// beside the screen, level with it
+		BRect(-1000, 0, -1, 1),
+		BRect(2147483000.0f, 0, 2147483999.0f, 1),
+		BRect(1e10f, 1e10f, 1e10f + 999, 1e10f + 1),
+		BRect(-1e10f, -1e10f, -1e10f + 999, -1e10f + 1),
+		BRect(0, 2147483000.0f, 999, 2147483001.0f),
+		BRect(4294967296.0f, 4294967296.0f, 4294967296.0f + 999, 4294967296.0f + 1),
+	};
+	for (BRect frame : kFrames) {
+		auto window = Make(backend, frame);
+		window->window->Present(red, red.Extent());
+		window->window->Show();
+		uint32 desktop = backend.ScreenPixel(0, 0);
+		EXPECT_NE(desktop, 0xffff0000u) << frame.left << ", " << frame.top;
+		Framebuffer screen = backend.Compose();
+		EXPECT_EQ(screen.Pixel(0, 0), desktop) << frame.left << ", " << frame.top;
+		EXPECT_EQ(screen.Pixel(3, 1), desktop) << frame.left << ", " << frame.top;
+	}
+}
+
 TEST(HeadlessBackendTest, SnapshotsAreReadablePngs)
 {
 	Framebuffer pixels(3, 2);
