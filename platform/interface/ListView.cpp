@@ -138,7 +138,8 @@ bool BListView::RemoveItem(BListItem* item)
 // selection and is reported once for the whole removal.
 bool BListView::RemoveItems(int32 index, int32 count)
 {
-	if (index < 0 || count < 0 || index + count > CountItems())
+	// Compared without adding, so a huge count cannot wrap round.
+	if (index < 0 || count < 0 || index > CountItems() || count > CountItems() - index)
 		return false;
 	bool selectionLost = false;
 	for (int32 i = index; i < index + count; i++) {

@@ -2,6 +2,7 @@
 // change of it sends, selection by click and keys, and the selection kept
 // in view through the scroll bar.
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -93,6 +94,8 @@ TEST(ListViewItems, RemoveByPointerAndRanges)
 
 	EXPECT_TRUE(list.RemoveItem(items[1].get()));
 	EXPECT_FALSE(list.RemoveItems(3, 5));
+	EXPECT_FALSE(list.RemoveItems(1, std::numeric_limits<int32>::max()));	// past the end, not wrapped
+	EXPECT_EQ(list.CountItems(), 5);
 	EXPECT_TRUE(list.RemoveItems(1, 2));	// rows 2 and 3
 	ASSERT_EQ(list.CountItems(), 3);
 	EXPECT_STREQ(TextOf(list.ItemAt(0)), "row 0");
