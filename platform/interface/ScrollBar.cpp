@@ -60,9 +60,12 @@ orientation BScrollBar::Orientation() const
 }
 
 // Whole units: a target scrolled to a fraction of a pixel would draw its
-// text between pixels.
+// text between pixels. Not a number is no value at all: kept, it would
+// survive every later step and clamp.
 void BScrollBar::SetValue(float value)
 {
+	if (std::isnan(value))
+		return;
 	value = std::clamp(std::round(value), fMin, fMax);
 	if (value == fValue)
 		return;

@@ -1,6 +1,8 @@
 // BScrollBar and BScrollView: the value scrolling the target, arrows, page
 // clicks, dragging the thumb, the wheel, and the scroll view placed around
 // its target and following its parent's size.
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <ScrollBar.h>
@@ -86,6 +88,26 @@ TEST_F(ScrollBarTest, ValueIsClampedAndScrollsTheTarget)
 	EXPECT_EQ(max, 20);
 	EXPECT_EQ(Value(), 20) << "a narrower range pulls the value in";
 	EXPECT_EQ(TargetTop(), 20);
+}
+
+// Not a number (from a stray wheel message, say) is no value: the bar keeps
+// the one it has and goes on answering the arrows.
+TEST_F(ScrollBarTest, NotANumberLeavesTheValue)
+{
+	const float kNaN = std::numeric_limits<float>::quiet_NaN();
+	Locked(fWindow, [&] {
+		fBar->SetValue(120);
+		fBar->SetValue(kNaN);
+	});
+	EXPECT_EQ(Value(), 120);
+	BRect bounds = BarBounds();
+	HeadlessScreen::Wheel(BarPoint((bounds.left + bounds.right) / 2, 50), kNaN);
+	Idle();
+	EXPECT_EQ(Value(), 120);
+	HeadlessScreen::Click(BarPoint((bounds.left + bounds.right) / 2, bounds.bottom - 3));
+	Idle();
+	EXPECT_EQ(Value(), 130);
+	EXPECT_EQ(TargetTop(), 130);
 }
 
 TEST_F(ScrollBarTest, ProportionIsClamped)
