@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -164,7 +165,11 @@ status_t RosterSocket::Send(const char* signature, const BMessage& message, bigt
 	status_t status = Connect(signature, &fd);
 	if (status != B_OK)
 		return status;
-	if (timeout != B_INFINITE_TIMEOUT) {
+	if (timeout <= 0) {
+		// A zero send timeout would mean "wait for ever" to the kernel, and
+		// a negative one is refused; not waiting is what the caller asked.
+		fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+	} else if (timeout != B_INFINITE_TIMEOUT) {
 		timeval limit{(time_t)(timeout / 1000000), (suseconds_t)(timeout % 1000000)};
 		setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
 	}

@@ -302,6 +302,42 @@ TEST(RosterTest, SendingToAnInstanceThatDoesNotReadTimesOut)
 	unlink(socketPath.String());
 }
 
+// A timeout of zero or less means "do not wait", never "wait for ever".
+TEST(RosterTest, SendingWithoutPatienceToAnInstanceThatDoesNotReadTimesOutAtOnce)
+{
+	BString lockPath;
+	BString socketPath;
+	ASSERT_EQ(RosterSocket::PathsFor(kSignature, &lockPath, &socketPath), B_OK);
+	std::vector<char> blob(8 << 20, 'x');
+	BMessage big('big ');
+	ASSERT_EQ(big.AddData("blob", B_RAW_TYPE, blob.data(), blob.size()), B_OK);
+
+	for (bigtime_t timeout : {(bigtime_t)0, (bigtime_t)-1, (bigtime_t)-5000000}) {
+		SCOPED_TRACE(timeout);
+		int wedged = socket(AF_UNIX, SOCK_STREAM, 0);
+		sockaddr_un address = RosterSocket::AddressOf(socketPath);
+		ASSERT_EQ(bind(wedged, (const sockaddr*)&address, sizeof(address)), 0);
+		ASSERT_EQ(listen(wedged, 4), 0);
+		// What fits in the socket's buffer still goes.
+		EXPECT_EQ(RosterSocket::Send(kSignature, BMessage('tiny'), timeout), B_OK);
+
+		std::atomic<bool> done{false};
+		status_t status = B_OK;
+		std::thread sender([&] {
+			status = RosterSocket::Send(kSignature, big, timeout);
+			done = true;
+		});
+		bool returned = WaitFor([&] { return done.load(); }, std::chrono::seconds(5));
+		// Closing the listener resets the pending connection, which ends a
+		// send that waits without end; the test then fails instead of hanging.
+		close(wedged);
+		sender.join();
+		unlink(socketPath.String());
+		EXPECT_TRUE(returned);
+		EXPECT_EQ(status, B_TIMED_OUT);
+	}
+}
+
 TEST(RosterTest, ConnectionsFromAnotherUserAreDropped)
 {
 	if (geteuid() != 0)
