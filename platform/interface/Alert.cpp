@@ -123,12 +123,24 @@ void BAlert::Press(int32 index)
 {
 	if (index < 0 || index >= fButtonCount)
 		return;
-	if (fInvoker != nullptr) {
-		BMessage message = fInvoker->Message() != nullptr ? *fInvoker->Message() : BMessage();
-		message.AddInt32("which", index);
-		fInvoker->Invoke(&message);
-	}
+	Answer(index);
 	Quit();
+}
+
+// Quit itself does not come here, so a press is answered once.
+bool BAlert::QuitRequested()
+{
+	Answer(0);
+	return true;
+}
+
+void BAlert::Answer(int32 index)
+{
+	if (fInvoker == nullptr || index < 0 || index >= fButtonCount)
+		return;
+	BMessage message = fInvoker->Message() != nullptr ? *fInvoker->Message() : BMessage();
+	message.AddInt32("which", index);
+	fInvoker->Invoke(&message);
 }
 
 void BAlert::MessageReceived(BMessage* message)

@@ -37,6 +37,9 @@ public:
 
 	void MessageReceived(BMessage* message) override;
 	void DispatchMessage(BMessage* message, BHandler* handler) override;
+	// Closed without a press (its close box, or the application quitting):
+	// the invoker hears the first button, as Escape would have pressed it.
+	bool QuitRequested() override;
 
 	// Shows the alert; returns -1 at once (no button has been pressed yet).
 	int32 Go();
@@ -52,6 +55,7 @@ public:
 private:
 	void Layout(button_width width);
 	void Press(int32 index);
+	void Answer(int32 index);
 
 	BTextView* fTextView;
 	BButton* fButtons[3];

@@ -107,7 +107,8 @@ TEST(Alert, EachRequestOpensItsOwnAlert)
 }
 
 // The invoker hears which button it was, by click, by Enter (the last
-// button) and by Escape (the first).
+// button) and by Escape (the first); an alert closed without a press, as
+// its close box does, answers as Escape, so the caller is never left waiting.
 TEST(Alert, InvokerLearnsWhichButton)
 {
 	RecordingWindow* window = new RecordingWindow(BRect(10, 10, 100, 100), {kAnswer});
@@ -117,7 +118,7 @@ TEST(Alert, InvokerLearnsWhichButton)
 	const struct {
 		const char* how;
 		int32 expected;
-	} presses[] = {{"click on the middle", 1}, {"enter", 2}, {"escape", 0}};
+	} presses[] = {{"click on the middle", 1}, {"enter", 2}, {"escape", 0}, {"close box", 0}};
 	for (size_t i = 0; i < std::size(presses); i++) {
 		BAlert* alert = new BAlert("Question", "Which one?", "Cancel", "Maybe", "Yes",
 			B_WIDTH_FROM_WIDEST, B_WARNING_ALERT);
@@ -126,6 +127,8 @@ TEST(Alert, InvokerLearnsWhichButton)
 		Idle();
 		if (i == 0) {
 			HeadlessScreen::Click(ButtonCentre(alert, 1));
+		} else if (i == 3) {
+			HeadlessScreen::CloseWindow(alert);
 		} else {
 			const char key[] = {i == 1 ? char(B_ENTER) : char(B_ESCAPE), 0};
 			HeadlessScreen::TypeKey(key);
