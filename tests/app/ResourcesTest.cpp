@@ -382,6 +382,29 @@ TEST(ResourcesTest, CompilerLanguage)
 	EXPECT_FALSE(FindItem(resources, 'MSGG', 1, &data));
 }
 
+// Numbers are decimal or 0x hexadecimal: a leading zero is no octal prefix.
+TEST(ResourcesTest, CompilerNumbersWithALeadingZeroAreDecimal)
+{
+	BMessage resources;
+	std::string errors;
+	ASSERT_EQ(Compile("version 1 0 09 final 010 \"s\"\n"
+				  "resource 'LONG' 010 \"ten\" int32 010\n"
+				  "resource 'LONG' 0x10 \"sixteen\" int32 0X10\n",
+				  &resources, &errors),
+		0)
+		<< errors;
+	std::string data;
+	ASSERT_TRUE(FindItem(resources, 'APPV', 1, &data));
+	version_info version;
+	memcpy(&version, data.data(), sizeof(version));
+	EXPECT_EQ(version.minor, 9u);
+	EXPECT_EQ(version.internal, 10u);
+	ASSERT_TRUE(FindItem(resources, 'LONG', 10, &data));
+	EXPECT_EQ(data, std::string("\x0a\0\0\0", 4));
+	ASSERT_TRUE(FindItem(resources, 'LONG', 16, &data));
+	EXPECT_EQ(data, std::string("\x10\0\0\0", 4));
+}
+
 TEST(ResourcesTest, CompilerReportsFaultsWithTheirLine)
 {
 	const struct {

@@ -2,6 +2,7 @@
 // as they are taken, every fault reported with its line.
 #include "ResourceDescription.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -224,9 +225,16 @@ bool ResourceDescription::Number(const Token& token, uint64 limit, uint64* value
 	const std::string& text = token.text;
 	if (token.kind != Token::kWord || text.empty() || text[0] == '-' || text[0] == '+')
 		return Fail("\"" + text + "\" is not a number");
+	// Decimal unless 0x: base 0 would read a leading zero as octal.
+	bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+	const char* digits = text.c_str() + (hex ? 2 : 0);
+	// strtoull would also take blanks and a sign before the digits.
+	unsigned char first = (unsigned char)*digits;
+	if (!(hex ? isxdigit(first) : isdigit(first)))
+		return Fail("\"" + text + "\" is not a number");
 	char* end = nullptr;
 	errno = 0;
-	unsigned long long parsed = strtoull(text.c_str(), &end, 0);
+	unsigned long long parsed = strtoull(digits, &end, hex ? 16 : 10);
 	if (errno != 0 || *end != '\0')
 		return Fail("\"" + text + "\" is not a number");
 	if (parsed > limit)
