@@ -97,6 +97,7 @@ TEST_F(LwFilesCommandTest, AttrWritesReadsListsAndRemoves)
 		{"mime", "application/x-vnd.test", "application/x-vnd.test", "MIMS", "23"},
 		{"int32", "-42", "-42", "LONG", "4"},
 		{"int64", "0x100000000", "4294967296", "LLNG", "8"},
+		{"int64", "010", "10", "LLNG", "8"},	// a leading zero is no octal prefix
 		{"bool", "true", "true", "BOOL", "1"},
 		{"raw", "00ff10", "00ff10", "RAWT", "3"},
 	};

@@ -103,9 +103,12 @@ bool ParseInteger(const char* text, int64 min, int64 max, int64* value)
 {
 	if (*text == '\0')
 		return false;
+	// Decimal unless 0x: base 0 would read a leading zero as octal.
+	const char* magnitude = *text == '-' || *text == '+' ? text + 1 : text;
+	bool hex = magnitude[0] == '0' && (magnitude[1] == 'x' || magnitude[1] == 'X');
 	char* end = nullptr;
 	errno = 0;
-	long long number = strtoll(text, &end, 0);
+	long long number = strtoll(text, &end, hex ? 16 : 10);
 	if (errno != 0 || *end != '\0' || number < min || number > max)
 		return false;
 	*value = number;
