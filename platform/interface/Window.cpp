@@ -29,6 +29,9 @@ const char* const kFromDisplayField = "_lw:display";
 // Framebuffers are capped here; a larger window shows its left-top part.
 const int32 kMaximumPixels = 8192;
 const float kLargestSize = 65536;
+// Far beyond any screen, yet near enough that left + width, in float, still
+// gives back the window's width: a window moved further would lose its size.
+const float kFarthestPlace = 1 << 20;
 
 int32 PixelCount(float size)
 {
@@ -483,7 +486,11 @@ BRect BWindow::Bounds() const
 void BWindow::MoveTo(BPoint where)
 {
 	Private& p = *fPrivate;
-	if (!std::isfinite(where.x) || !std::isfinite(where.y) || where == p.frame.LeftTop())
+	if (!std::isfinite(where.x) || !std::isfinite(where.y))
+		return;
+	where.x = std::clamp(where.x, -kFarthestPlace, kFarthestPlace);
+	where.y = std::clamp(where.y, -kFarthestPlace, kFarthestPlace);
+	if (where == p.frame.LeftTop())
 		return;
 	p.frame.OffsetTo(where);
 	p.display->SetFrame(p.frame);

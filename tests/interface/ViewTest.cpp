@@ -172,6 +172,24 @@ TEST_F(ViewTest, ResizeToIsClampedToTheSizeLimits)
 	EXPECT_EQ(fWindow->Frame(), BRect(10, 20, 65010, 320));
 }
 
+// A window moved however far away (a saved frame gone wrong, say) keeps its
+// size: its place may be limited, its width and height are not rounded away.
+TEST_F(ViewTest, MovingFarAwayKeepsTheSize)
+{
+	const BPoint kPlaces[] = {BPoint(1e30f, 1e30f), BPoint(-1e30f, 5), BPoint(1e10f, -1e10f),
+		BPoint(3e7f, 0)};
+	for (BPoint place : kPlaces) {
+		fWindow->MoveTo(place);
+		EXPECT_EQ(fWindow->Bounds(), BRect(0, 0, 400, 264)) << place.x << ", " << place.y;
+		BRect frame = fWindow->Frame();
+		EXPECT_EQ(frame.Width(), 400) << place.x << ", " << place.y;
+		EXPECT_EQ(frame.Height(), 264) << place.x << ", " << place.y;
+		EXPECT_GT(std::fabs(frame.left) + std::fabs(frame.top), 100000) << "still far away";
+	}
+	fWindow->MoveTo(10, 20);
+	EXPECT_EQ(fWindow->Frame(), BRect(10, 20, 410, 284));
+}
+
 TEST_F(ViewTest, FrameHooksComeOnlyWithFrameEvents)
 {
 	CountingView* withEvents = new CountingView(BRect(0, 0, 50, 50), "with",

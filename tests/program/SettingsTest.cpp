@@ -147,6 +147,20 @@ TEST_F(SettingsTest, AnyMessageCodeIsReadForItsFrame)
 	EXPECT_FLOAT_EQ(WindowFrame().top, 120);
 }
 
+// A saved frame far beyond any screen and vaster than the size limits: the
+// window takes its largest size, is pushed back, and keeps that size rather
+// than collapsing to a sliver.
+TEST_F(SettingsTest, AHugeSavedFrameGivesTheLargestWindowPushedOnScreen)
+{
+	WriteSettingsFile(FlattenedSettings(BRect(1e30f, 100, 2e30f, 364)));
+	StartProgram();
+	BRect frame = WindowFrame();
+	EXPECT_FLOAT_EQ(frame.Width(), 65000);
+	EXPECT_FLOAT_EQ(frame.Height(), 264);
+	EXPECT_FLOAT_EQ(frame.right, 1023);
+	EXPECT_FLOAT_EQ(frame.top, 100);
+}
+
 struct UnusableFrame {
 	const char* name;
 	std::string bytes;
