@@ -132,6 +132,27 @@ std::vector<std::string> SortedEntries(const std::string& folder)
 	return names;
 }
 
+// The path with its folder made canonical (the entry itself may be a link
+// or gone); empty when the folder does not exist.
+std::string CanonicalEntry(const std::string& path)
+{
+	std::string folder = canonical_path(path_parent(path));
+	return folder.empty() ? "" : path_join(folder, path_leaf(path));
+}
+
+// The volume that holds the canonical path when platform writes keep an
+// index of it, else null.
+const VolumeRecord* IndexedVolumeOf(const VolumeTable& table, const std::string& canonical)
+{
+	struct stat info;
+	if (stat(path_parent(canonical).c_str(), &info) != 0)
+		return nullptr;
+	const VolumeRecord* volume = table.FindForPath(canonical, info.st_dev);
+	if (volume == nullptr || !volume->allowsQuery || !volume->knowsAttr)
+		return nullptr;
+	return volume;
+}
+
 std::mutex sConnectionsLock;
 std::map<std::string, std::shared_ptr<AttributeIndex>> sConnections;
 
@@ -300,22 +321,44 @@ status_t AttributeIndex::WriteRowReplacing(const std::string& path, const struct
 
 void AttributeIndex::FileChanged(const std::string& path)
 {
-	std::string folder = canonical_path(path_parent(path));
-	if (folder.empty())
+	std::string canonical = CanonicalEntry(path);
+	if (canonical.empty())
 		return;
-	std::string canonical = path_join(folder, path_leaf(path));
-	struct stat info;
-	if (stat(folder.c_str(), &info) != 0)
-		return;
-
 	std::shared_ptr<const VolumeTable> table = VolumeTable::Current();
-	const VolumeRecord* volume = table->FindForPath(canonical, info.st_dev);
-	if (volume == nullptr || !volume->allowsQuery || !volume->knowsAttr)
-		return;
+	const VolumeRecord* volume = IndexedVolumeOf(*table, canonical);
 	std::shared_ptr<AttributeIndex> index;
-	if (Open(*volume, true, &index) != B_OK)
+	if (volume == nullptr || Open(*volume, true, &index) != B_OK)
 		return;
 	index->Update(canonical);
+}
+
+void AttributeIndex::FileMoved(const std::string& from, const std::string& to)
+{
+	std::string oldPath = CanonicalEntry(from);
+	std::string newPath = CanonicalEntry(to);
+	std::shared_ptr<const VolumeTable> table = VolumeTable::Current();
+	const VolumeRecord* volume = oldPath.empty() ? nullptr : IndexedVolumeOf(*table, oldPath);
+	// Rows moved onto another volume would not be its hits; an index that
+	// does not exist yet has no rows to move.
+	std::shared_ptr<AttributeIndex> index;
+	if (volume != nullptr && !newPath.empty() && IndexedVolumeOf(*table, newPath) == volume
+		&& Open(*volume, false, &index) == B_OK)
+		index->MoveRowsBelow(oldPath, newPath);
+	FileChanged(to);
+}
+
+status_t AttributeIndex::MoveRowsBelow(const std::string& from, const std::string& to)
+{
+	// The paths below from are those from "from/" up to "from0" ('0' follows
+	// '/'), a range the path index answers.
+	std::lock_guard<std::mutex> guard(fLock);
+	Statement move(fDatabase, "UPDATE files SET path = ?2 || substr(path, length(?1) + 1)"
+		" WHERE path >= ?1 || '/' AND path < ?1 || '0'");
+	if (move.InitCheck() != B_OK)
+		return move.InitCheck();
+	BindText(move.Get(), 1, from);
+	BindText(move.Get(), 2, to);
+	return StatusOf(sqlite3_step(move.Get()));
 }
 
 status_t AttributeIndex::Reindex(dev_t device, int64* count)

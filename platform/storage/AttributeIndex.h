@@ -53,6 +53,10 @@ public:
 	// reindex tool adds the files written before. Failures leave the index
 	// as it was; the attribute itself is already written.
 	static void FileChanged(const std::string& path);
+	// After the file or folder at from was renamed to to: the rows of what
+	// lies below a folder follow it to its new path, then its own row is
+	// updated as FileChanged does.
+	static void FileMoved(const std::string& from, const std::string& to);
 
 	// Makes or rebuilds the index of the volume with this device (what the
 	// reindex tool does); a damaged index file is replaced. B_BAD_VALUE for
@@ -87,6 +91,8 @@ private:
 	status_t WriteRow(sqlite3_stmt* upsert, const std::string& path, const struct stat& info);
 	// The row of one file, and no other row under its path.
 	status_t WriteRowReplacing(const std::string& path, const struct stat& info);
+	// Gives the rows below the folder from (canonical) the same paths below to.
+	status_t MoveRowsBelow(const std::string& from, const std::string& to);
 
 	sqlite3* fDatabase;
 	std::string fPath;

@@ -183,9 +183,11 @@ status_t BEntry::Rename(const char* path, bool clobber)
 	unsigned int flags = clobber ? 0 : RENAME_NOREPLACE;
 	if (renameat2(AT_FDCWD, fPath.c_str(), AT_FDCWD, target.c_str(), flags) != 0)
 		return status_from_errno(errno);
+	std::string from = fPath;
 	fPath = target;
-	// The index finds files by path; the row follows the file's new name.
-	AttributeIndex::FileChanged(fPath);
+	// The index finds files by path; the rows follow the new name, those of
+	// a folder's contents included.
+	AttributeIndex::FileMoved(from, fPath);
 	return B_OK;
 }
 

@@ -245,6 +245,23 @@ TEST_F(QueryTest, RenamingThroughThePlatformKeepsTheFileFound)
 		std::vector<std::string>{fFirst + "/After"});
 }
 
+// A folder renamed through the platform takes the rows of everything below
+// it along: its files stay found under their new paths, and a neighbour
+// whose name only begins the same is left where it is.
+TEST_F(QueryTest, RenamingAFolderThroughThePlatformKeepsItsFilesFound)
+{
+	const char* signature = "application/x-vnd.test-folder-renamed";
+	ASSERT_EQ(mkdir((fFirst + "/Tools").c_str(), 0700), 0);
+	ASSERT_EQ(mkdir((fFirst + "/Tools/bin").c_str(), 0700), 0);
+	ASSERT_EQ(mkdir((fFirst + "/Toolset").c_str(), 0700), 0);
+	MakeApp(fFirst + "/Tools/bin/App", signature);
+	MakeApp(fFirst + "/Toolset/App", signature);
+	BEntry entry((fFirst + "/Tools").c_str());
+	ASSERT_EQ(entry.Rename("Kit"), B_OK);
+	EXPECT_EQ(SearchAllVolumes(AppPredicate(signature)),
+		(std::vector<std::string>{fFirst + "/Kit/bin/App", fFirst + "/Toolset/App"}));
+}
+
 TEST_F(QueryTest, PredicatesThatDoNotParseOrQueriesSetUpWrong)
 {
 	MakeApp(fFirst + "/App", "application/x-vnd.test");
