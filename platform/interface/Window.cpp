@@ -33,6 +33,16 @@ const float kLargestSize = 65536;
 // gives back the window's width: a window moved further would lose its size.
 const float kFarthestPlace = 1 << 20;
 
+// A window's left-top within reach; false for a place that is not finite.
+bool PlaceWithinReach(BPoint* where)
+{
+	if (!std::isfinite(where->x) || !std::isfinite(where->y))
+		return false;
+	where->x = std::clamp(where->x, -kFarthestPlace, kFarthestPlace);
+	where->y = std::clamp(where->y, -kFarthestPlace, kFarthestPlace);
+	return true;
+}
+
 int32 PixelCount(float size)
 {
 	return std::clamp<int32>((int32)std::lround(size) + 1, 1, kMaximumPixels);
@@ -142,7 +152,8 @@ struct BWindow::Private : public DisplayClient {
 			case B_WINDOW_MOVED:
 			{
 				BPoint leftTop;
-				if (message->FindPoint("where", &leftTop) == B_OK && leftTop != frame.LeftTop()) {
+				if (message->FindPoint("where", &leftTop) == B_OK && PlaceWithinReach(&leftTop)
+					&& leftTop != frame.LeftTop()) {
 					frame.OffsetTo(leftTop);
 					window->FrameMoved(leftTop);
 				}
@@ -486,11 +497,7 @@ BRect BWindow::Bounds() const
 void BWindow::MoveTo(BPoint where)
 {
 	Private& p = *fPrivate;
-	if (!std::isfinite(where.x) || !std::isfinite(where.y))
-		return;
-	where.x = std::clamp(where.x, -kFarthestPlace, kFarthestPlace);
-	where.y = std::clamp(where.y, -kFarthestPlace, kFarthestPlace);
-	if (where == p.frame.LeftTop())
+	if (!PlaceWithinReach(&where) || where == p.frame.LeftTop())
 		return;
 	p.frame.OffsetTo(where);
 	p.display->SetFrame(p.frame);

@@ -3,6 +3,7 @@
 // invalid, F1, pixels on the screen and a golden snapshot.
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -448,6 +449,20 @@ TEST_F(WindowTest, FrameAndPixelsOnTheScreen)
 	window->Lock();
 	EXPECT_EQ(view->Frame(), BRect(0, 0, 100, 25));
 	window->Unlock();
+
+	// A move reported by the window system is held to MoveTo's rules: a place
+	// that is not a number is none, and one however far keeps the size.
+	const BPoint kMoves[] = {BPoint(NAN, 10), BPoint(1e30f, -1e30f)};
+	for (BPoint move : kMoves) {
+		BMessage moved(B_WINDOW_MOVED);
+		moved.AddPoint("where", move);
+		window->PostMessage(&moved);
+		ASSERT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));
+		BRect frame = window->Frame();
+		EXPECT_EQ(frame.Width(), 100) << move.x << ", " << move.y;
+		EXPECT_EQ(frame.Height(), 25) << move.x << ", " << move.y;
+	}
+	EXPECT_GT(window->Frame().left, 100000);
 }
 
 namespace {
