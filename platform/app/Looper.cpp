@@ -319,7 +319,9 @@ status_t BLooper::AskToQuit(int32 token, bigtime_t timeout)
 	// Already quitting: it is about to go.
 	if (posted != B_OK)
 		ticket = 0;
-	bigtime_t deadline = system_time() + timeout;
+	// Saturated: the longest timeouts must not overflow into the past.
+	bigtime_t now = system_time();
+	bigtime_t deadline = timeout > B_INFINITE_TIMEOUT - now ? B_INFINITE_TIMEOUT : now + timeout;
 	for (;;) {
 		bool refused = false;
 		if (!registry.Visit(token, [&](BLooper* looper) {

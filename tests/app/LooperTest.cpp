@@ -5,6 +5,7 @@
 #include <AppDefs.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LooperRegistry.h"
 #include "helpers/WaitFor.h"
 
 namespace {
@@ -199,6 +201,33 @@ TEST(LooperTest, LockFromAnotherThreadWaitsForTheCurrentMessage)
 	ASSERT_TRUE(gotLock);
 	EXPECT_TRUE(finishedWhenLocked.load());
 	QuitFromOutside(looper);
+}
+
+// AskToQuit is protected: the application asks its windows with it.
+struct QuitAsker : public BLooper {
+	using BLooper::AskToQuit;
+};
+
+// A timeout as long as it gets (B_INFINITE_TIMEOUT among them) waits for
+// the answer; it does not overflow into a deadline already past.
+TEST(LooperTest, AskToQuitWithTheLongestTimeoutsWaitsForTheAnswer)
+{
+	for (bigtime_t timeout : {B_INFINITE_TIMEOUT, B_INFINITE_TIMEOUT - 1}) {
+		SCOPED_TRACE(timeout);
+		auto* looper = new GateLooper;
+		int32 token = looper->Token();
+		looper->Run();
+		ASSERT_EQ(looper->PostMessage('slow'), B_OK);
+		ASSERT_TRUE(looper->WaitStarted());
+		// The quit request waits behind the message until the gate opens.
+		std::thread opener([looper] {
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+			looper->Open();
+		});
+		EXPECT_EQ(QuitAsker::AskToQuit(token, timeout), B_OK);
+		opener.join();
+		EXPECT_TRUE(WaitFor([&] { return !LooperRegistry::Default().Contains(token); }));
+	}
 }
 
 TEST(LooperTest, LockIsRecursiveForItsHolder)
