@@ -153,11 +153,14 @@ void BAlert::MessageReceived(BMessage* message)
 	BWindow::MessageReceived(message);
 }
 
-// Enter and Escape press their buttons whichever view has the focus.
+// Enter and Escape press their buttons whichever view has the focus. With no
+// button to press the key takes the window's usual road, which also marks
+// the display's input as handled.
 void BAlert::DispatchMessage(BMessage* message, BHandler* handler)
 {
 	const char* bytes = nullptr;
-	if (message->what == B_KEY_DOWN && message->FindString("bytes", &bytes) == B_OK
+	if (fButtonCount > 0 && message->what == B_KEY_DOWN
+		&& message->FindString("bytes", &bytes) == B_OK
 		&& bytes != nullptr && bytes[0] != '\0' && bytes[1] == '\0') {
 		if (bytes[0] == B_ENTER) {
 			Press(fButtonCount - 1);

@@ -160,4 +160,23 @@ TEST(Alert, ButtonsSitInARowWithTheDefaultAtTheRight)
 	delete alert;
 }
 
+// Without buttons Enter and Escape press nothing; they are handled as any
+// other key, so the alert stays up and the screen still settles.
+TEST(Alert, KeysOfAnAlertWithoutButtonsPressNothing)
+{
+	BAlert* alert = new BAlert("Notice", "No buttons at all.", nullptr);
+	BMessenger messenger(nullptr, alert);
+	EXPECT_EQ(alert->CountButtons(), 0);
+	alert->Go();
+	Idle();
+	for (char key : {char(B_ENTER), char(B_ESCAPE)}) {
+		const char bytes[] = {key, 0};
+		HeadlessScreen::TypeKey(bytes);
+		EXPECT_TRUE(HeadlessScreen::WaitForIdle(kTimeout)) << int(key);
+	}
+	EXPECT_TRUE(messenger.IsValid());
+	HeadlessScreen::CloseWindow(alert);
+	EXPECT_TRUE(WaitUntilGone(messenger));
+}
+
 }	// namespace
