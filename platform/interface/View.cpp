@@ -133,7 +133,8 @@ void BView::MessageReceived(BMessage* message)
 
 void BView::AddChild(BView* child, BView* before)
 {
-	if (child == nullptr || child->fParent != nullptr || child == this)
+	// A view above this one (or this one) would close the tree into a loop.
+	if (child == nullptr || child->fParent != nullptr || child->IsAncestorOf(this))
 		return;
 	auto position = std::find(fChildren.begin(), fChildren.end(), before);
 	fChildren.insert(position, child);

@@ -265,6 +265,24 @@ TEST_F(ViewTest, TreeHooksParentsAndNames)
 	delete child;
 }
 
+// A view cannot be added below itself: the tree would become a loop that
+// every walk up or down (and the deletion) would follow for ever.
+TEST(ViewTree, AViewIsNeverAddedBelowItself)
+{
+	BView* top = new BView(BRect(0, 0, 100, 100), "top", B_FOLLOW_NONE, 0);
+	BView* middle = new BView(BRect(0, 0, 50, 50), "middle", B_FOLLOW_NONE, 0);
+	BView* bottom = new BView(BRect(0, 0, 10, 10), "bottom", B_FOLLOW_NONE, 0);
+	top->AddChild(middle);
+	middle->AddChild(bottom);
+	bottom->AddChild(top);
+	middle->AddChild(middle);
+	EXPECT_EQ(top->Parent(), nullptr);
+	EXPECT_EQ(bottom->CountChildren(), 0);
+	EXPECT_EQ(middle->CountChildren(), 1);
+	EXPECT_EQ(bottom->Parent(), middle);
+	delete top;	// and with it the other two
+}
+
 TEST_F(ViewTest, OneFocusViewPerWindow)
 {
 	CountingView* first = new CountingView(BRect(0, 0, 10, 10), "first", B_FOLLOW_NONE);
