@@ -1,6 +1,7 @@
 // lw screenshot: writes what an X display shows (the whole screen, or one
 // window) to a PNG file; the run script and the end-to-end test use it on
 // Xvfb, where no other screenshot tool is at hand.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,9 @@ const char* kUsage =
 	"usage: lw screenshot [--display NAME] [--window ID] PATH\n"
 	"\n"
 	"Writes the screen of the X display (DISPLAY unless --display names one),\n"
-	"or the window with the X id ID, to PATH as a PNG file.\n";
+	"or the window with the X id ID (decimal or 0x hex), to PATH as a PNG file.\n"
+	"Exits 1 when the display or the window cannot be read or the file cannot\n"
+	"be written, 2 when the arguments are wrong.\n";
 
 // The shift that brings a channel mask's top bit to bit 7.
 int ShiftFor(unsigned long mask)
@@ -50,6 +53,19 @@ void CopyImage(XImage* image, Framebuffer* pixels)
 	}
 }
 
+// A window id in decimal or 0x hex; nothing else, and never 0 (which would
+// quietly mean the whole screen).
+bool ParseWindowId(const char* text, Window* window)
+{
+	char* end = nullptr;
+	errno = 0;
+	unsigned long id = strtoul(text, &end, 0);
+	if (errno != 0 || end == text || *end != '\0' || text[0] == '-' || id == 0)
+		return false;
+	*window = id;
+	return true;
+}
+
 int RunScreenshot(int argc, char** argv)
 {
 	const char* displayName = nullptr;
@@ -58,8 +74,12 @@ int RunScreenshot(int argc, char** argv)
 	for (int index = 1; index < argc; index++) {
 		if (strcmp(argv[index], "--display") == 0 && index + 1 < argc)
 			displayName = argv[++index];
-		else if (strcmp(argv[index], "--window") == 0 && index + 1 < argc)
-			window = strtoul(argv[++index], nullptr, 0);
+		else if (strcmp(argv[index], "--window") == 0 && index + 1 < argc) {
+			if (!ParseWindowId(argv[++index], &window)) {
+				fprintf(stderr, "lw screenshot: %s is not an X window id\n", argv[index]);
+				return kExitUsage;
+			}
+		}
 		else if (path == nullptr && argv[index][0] != '-')
 			path = argv[index];
 		else {

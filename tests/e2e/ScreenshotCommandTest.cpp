@@ -1,0 +1,25 @@
+// lw screenshot's arguments: a window id that is not one is refused before
+// any display is opened, instead of quietly meaning the whole screen.
+#include <gtest/gtest.h>
+
+#include "BuiltPrograms.h"
+#include "ChildProcess.h"
+
+namespace lwtest {
+namespace {
+
+TEST(ScreenshotCommandTest, RefusesWhatIsNotAWindowId)
+{
+	for (const char* id : {"abc", "12x", "-5", "0", ""}) {
+		SCOPED_TRACE(std::string("--window '") + id + "'");
+		CommandResult result = RunCommand({BuiltLw(), "screenshot", "--window", id, "/dev/null"});
+		EXPECT_EQ(result.status, 2) << result.output;
+		EXPECT_NE(result.output.find("is not an X window id"), std::string::npos) << result.output;
+	}
+	CommandResult result = RunCommand({BuiltLw(), "screenshot"});
+	EXPECT_EQ(result.status, 2);
+	EXPECT_NE(result.output.find("usage: lw screenshot"), std::string::npos) << result.output;
+}
+
+}	// namespace
+}	// namespace lwtest
