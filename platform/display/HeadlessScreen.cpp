@@ -85,7 +85,8 @@ bool HeadlessScreen::WaitForIdle(bigtime_t timeout)
 	// Idle twice in a row, a little apart: a window thread that has just
 	// taken a message from its queue but not yet begun to handle it looks
 	// idle for that instant.
-	bigtime_t deadline = system_time() + timeout;
+	bigtime_t now = system_time();
+	bigtime_t deadline = timeout > B_INFINITE_TIMEOUT - now ? B_INFINITE_TIMEOUT : now + timeout;
 	int32 idleChecks = 0;
 	while (system_time() < deadline) {
 		idleChecks = backend->AllIdle() ? idleChecks + 1 : 0;

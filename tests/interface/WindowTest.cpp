@@ -507,6 +507,13 @@ TEST_F(WindowTest, F1AsksTheApplicationForItsAboutBox)
 	EXPECT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));
 }
 
+// Waiting with no time limit must not overflow into a deadline already past.
+TEST_F(WindowTest, WaitingForIdleWithoutALimitWaits)
+{
+	Show(new BWindow(BRect(0, 0, 49, 49), "idle", B_TITLED_WINDOW, 0));
+	EXPECT_TRUE(HeadlessScreen::WaitForIdle(B_INFINITE_TIMEOUT));
+}
+
 // When the application is activated (a second launch hands over to it), it
 // asks each of its windows to come forward: the display then makes the
 // window behind the active one, so keys go to it.
