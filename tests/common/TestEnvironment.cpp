@@ -19,6 +19,20 @@ std::string MakeTemporaryDirectory(const std::string& pattern)
 	return buffer;
 }
 
+// One locale and no desktop for every test, whatever the machine runs: the
+// localized names and desktop-specific files a test sees are the ones it sets.
+void FixLocaleAndDesktop()
+{
+	const char* kLocaleVariables[] = {"LANGUAGE", "LC_CTYPE", "LC_MESSAGES", "LC_COLLATE",
+		"LC_NUMERIC", "LC_TIME", "LC_MONETARY"};
+	for (const char* variable : kLocaleVariables)
+		unsetenv(variable);
+	setenv("LC_ALL", "C.UTF-8", 1);
+	setenv("LANG", "C.UTF-8", 1);
+	unsetenv("XDG_CURRENT_DESKTOP");
+	unsetenv("DESKTOP_STARTUP_ID");
+}
+
 void PointEnvironmentAt(const std::string& home)
 {
 	const struct {
@@ -30,6 +44,10 @@ void PointEnvironmentAt(const std::string& home)
 		{"XDG_CACHE_HOME", "/cache"},
 		{"XDG_STATE_HOME", "/state"},
 		{"XDG_RUNTIME_DIR", "/runtime"},
+		// The system folders too, empty unless a test fills them, so the
+		// machine's own desktop entries and association files never leak in.
+		{"XDG_DATA_DIRS", "/system-data"},
+		{"XDG_CONFIG_DIRS", "/system-config"},
 	};
 	setenv("HOME", home.c_str(), 1);
 	for (const auto& folder : kFolders) {
@@ -38,6 +56,7 @@ void PointEnvironmentAt(const std::string& home)
 		setenv(folder.variable, path.c_str(), 1);
 	}
 	std::filesystem::permissions(home + "/runtime", std::filesystem::perms::owner_all);
+	FixLocaleAndDesktop();
 	setenv("LW_DISPLAY", "headless", 1);
 	unsetenv("LW_VOLUMES");
 	unsetenv("LW_SCREEN");
