@@ -184,23 +184,27 @@ TEST(MessageFlattenTest, ShorterMessageOverALongerOneReadsBack)
 	EXPECT_FALSE(read.HasData("applications", B_ANY_TYPE));
 }
 
-// A stream that takes only so many bytes, then answers with a status.
+// A stream that takes only so many bytes, at most 7 a write, keeping what
+// it took, then answers with a status.
 class LimitedStream : public BDataIO {
 public:
 	LimitedStream(size_t limit, ssize_t failure) : fLimit(limit), fFailure(failure) {}
 	ssize_t Read(void*, size_t) override { return fFailure; }
-	ssize_t Write(const void*, size_t size) override
+	ssize_t Write(const void* data, size_t size) override
 	{
 		if (fLimit == 0)
 			return fFailure;
 		size_t taken = std::min(size, std::min(fLimit, (size_t)7));
+		fTaken.append((const char*)data, taken);
 		fLimit -= taken;
 		return (ssize_t)taken;
 	}
+	const std::string& Taken() const { return fTaken; }
 
 private:
 	size_t fLimit;
 	ssize_t fFailure;
+	std::string fTaken;
 };
 
 TEST(MessageFlattenTest, ShortWritesFail)
@@ -217,6 +221,7 @@ TEST(MessageFlattenTest, ShortWritesFail)
 	// Writes in small pieces are fine; a stream that stops is not.
 	LimitedStream enough(size, B_DEVICE_FULL);
 	EXPECT_EQ(message.Flatten(&enough), B_OK);
+	EXPECT_EQ(enough.Taken(), Flat(message));
 	LimitedStream full(size / 2, B_DEVICE_FULL);
 	EXPECT_EQ(message.Flatten(&full), B_DEVICE_FULL);
 	EXPECT_EQ(message.Flatten((BDataIO*)nullptr), B_BAD_VALUE);
