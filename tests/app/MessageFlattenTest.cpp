@@ -376,6 +376,22 @@ TEST(MessageFlattenTest, BuilderAgreesWithTheKit)
 	EXPECT_EQ(message.what, (uint32)'nest');
 }
 
+TEST(MessageFlattenTest, BoolBytesOtherThanZeroReadBackAsTrue)
+{
+	// Another writer may store true as any non-zero byte.
+	std::string bytes = FlatBuilder().Header('bool', 1)
+		.Field(B_BOOL_TYPE, 1, "b").U32(4).U32(1).Bytes("\x00\x01\x02\xff", 4).Finish();
+	BMessage message;
+	ASSERT_EQ(message.Unflatten(bytes.data(), (ssize_t)bytes.size()), B_OK);
+	const bool kExpected[] = {false, true, true, true};
+	for (int32 index = 0; index < 4; index++) {
+		SCOPED_TRACE(testing::Message() << "value " << index);
+		bool value = !kExpected[index];
+		EXPECT_EQ(message.FindBool("b", index, &value), B_OK);
+		EXPECT_EQ(value, kExpected[index]);
+	}
+}
+
 TEST(MessageFlattenTest, AddingCannotNestBeyondWhatReadsBack)
 {
 	BMessage message('leaf');
