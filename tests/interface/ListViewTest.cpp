@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <AppDefs.h>
 #include <ListItem.h>
 #include <ListView.h>
 #include <ScrollBar.h>
@@ -598,6 +599,36 @@ TEST_F(ListViewWindowTest, EnterAndDoubleClickInvoke)
 class MultipleListViewTest : public ListViewWindowTest {
 protected:
 	list_view_type ListType() const override { return B_MULTIPLE_SELECTION_LIST; }
+
+	// A click on the row with Shift held, posted as the window system sends
+	// one: the headless screen's pointer carries no modifiers.
+	void ShiftClick(int32 index)
+	{
+		BPoint where;
+		Locked(fWindow, [&] {
+			BRect frame = fList->ItemFrame(index);
+			where = fList->ConvertToWindow(BPoint(frame.left + 20, (frame.top + frame.bottom) / 2));
+		});
+		for (uint32 what : {B_MOUSE_DOWN, B_MOUSE_UP}) {
+			BMessage message(what);
+			message.AddPoint("where", where);
+			message.AddInt32("buttons", what == B_MOUSE_DOWN ? B_PRIMARY_MOUSE_BUTTON : 0);
+			message.AddInt32("modifiers", B_SHIFT_KEY);
+			message.AddInt32("clicks", 1);
+			ASSERT_EQ(fWindow->PostMessage(&message), B_OK);
+		}
+		Idle();
+	}
+
+	std::vector<std::string> SelectedTexts()
+	{
+		std::vector<std::string> texts;
+		Locked(fWindow, [&] {
+			for (int32 i = 0; fList->CurrentSelection(i) >= 0; i++)
+				texts.push_back(TextOf(fList->ItemAt(fList->CurrentSelection(i))));
+		});
+		return texts;
+	}
 };
 
 TEST_F(MultipleListViewTest, ExtendKeepsRowsAndRangesSelectMany)
@@ -631,6 +662,16 @@ TEST_F(MultipleListViewTest, ExtendKeepsRowsAndRangesSelectMany)
 	EXPECT_EQ(selected, (std::vector<int32>{5}));
 	Idle();
 	EXPECT_EQ(fWindow->Count(kSelection), 5u);
+}
+
+TEST_F(MultipleListViewTest, ShiftClickAfterAnInsertAboveReachesFromTheSameRow)
+{
+	HeadlessScreen::Click(RowOnScreen(2));
+	Idle();
+	fItems.push_back(std::make_unique<BStringItem>("new row"));
+	Locked(fWindow, [&] { ASSERT_TRUE(fList->AddItem(fItems.back().get(), 0)); });
+	ShiftClick(4);
+	EXPECT_EQ(SelectedTexts(), (std::vector<std::string>{"row 2", "row 3"}));
 }
 
 TEST_F(ListViewWindowTest, RangeInASingleListSelectsOneRow)
