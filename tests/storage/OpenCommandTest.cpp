@@ -104,6 +104,22 @@ TEST_F(OpenCommandTest, TheTypesHintWinsOverTheQueryWhenItCarriesTheSignature)
 	EXPECT_EQ(ReadFile(fRecord), "1\nFirst\nHTTP://example.org/\n");
 }
 
+TEST_F(OpenCommandTest, TheApplicationsOwnHintWinsOverTheQueryWhenTheTypeHasNone)
+{
+	AddOpener("First");
+	// The hinted copy is not typed as an executable, so the query cannot
+	// find it whatever order its hits come in: only the hint leads there.
+	std::string hinted = AddOpener("Hinted");
+	ASSERT_EQ(BNode(hinted.c_str()).RemoveAttr("BEOS:TYPE"), B_OK);
+	entry_ref hint = RefFor(hinted);
+	ASSERT_EQ(BMimeType(kHttp).SetPreferredApp(kSignature), B_OK);
+	ASSERT_EQ(BMimeType(kSignature).SetAppHint(&hint), B_OK);
+
+	ProgramResult result = Open("http://example.org/");
+	ASSERT_EQ(result.exitStatus, 0) << result.errors;
+	EXPECT_EQ(ReadFile(fRecord), "1\nHinted\nhttp://example.org/\n");
+}
+
 TEST_F(OpenCommandTest, FailuresSayWhatIsMissing)
 {
 	struct Case {
