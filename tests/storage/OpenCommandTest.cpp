@@ -120,6 +120,17 @@ TEST_F(OpenCommandTest, TheApplicationsOwnHintWinsOverTheQueryWhenTheTypeHasNone
 	EXPECT_EQ(ReadFile(fRecord), "1\nHinted\nhttp://example.org/\n");
 }
 
+TEST_F(OpenCommandTest, WaitingExitsWithTheApplicationsStatus)
+{
+	std::string opener = AddOpener("Opener");
+	WriteFile(opener, ReadFile(opener) + "exit 7\n");
+	ASSERT_EQ(BMimeType(kHttp).SetPreferredApp(kSignature), B_OK);
+
+	ProgramResult result = Open("http://example.org/");
+	EXPECT_EQ(result.exitStatus, 7) << result.errors;
+	EXPECT_EQ(ReadFile(fRecord), "1\nOpener\nhttp://example.org/\n");
+}
+
 TEST_F(OpenCommandTest, FailuresSayWhatIsMissing)
 {
 	struct Case {
