@@ -115,6 +115,19 @@ TEST_F(AppMenuTest, AnApplicationWithoutExecutableOnAQueryVolumeGetsNoEntry)
 	EXPECT_EQ(MarkedLabel(), "None");
 }
 
+// '*' is a type character: in the query it is part of the signature, not a
+// pattern that also finds another application's executables.
+TEST_F(AppMenuTest, ASignatureWithAStarFindsOnlyItsOwnExecutables)
+{
+	RegisterApplication("application/x-vnd.test-a*", {kHttp});
+	AddExecutable(kQueryVolume, "Star", "application/x-vnd.test-a*");
+	AddExecutable(kSecondQueryVolume, "Stranger", "application/x-vnd.test-aXYZ");
+	StartProgram();
+	SelectRow(kHttpRow);
+
+	EXPECT_EQ(MenuLabels(), (std::vector<std::string>{"None", "---", "Browser", "Star"}));
+}
+
 TEST_F(AppMenuTest, ATypeThatNothingSupportsGetsNoneAndTheSeparator)
 {
 	StartProgram();
