@@ -233,6 +233,21 @@ TEST_F(AppMenuTest, APreferredApplicationChangedElsewhereShowsInTheMenu)
 	EXPECT_EQ(Output().size(), rebuilds);
 }
 
+TEST_F(AppMenuTest, ANoticeWithoutWhatChangedChangesNothing)
+{
+	StartProgram();
+	SelectRow(kHttpRow);
+	int before = Occurrences(Output(), "SupportingApps\n");
+
+	BMessage notice(B_META_MIME_CHANGED);
+	notice.AddString("be:type", kHttp);
+	PostToWindow(&notice);
+
+	EXPECT_EQ(SelectedRow(), kHttpRow);
+	EXPECT_EQ(Rows().size(), 8u);
+	EXPECT_EQ(Occurrences(Output(), "SupportingApps\n"), before);
+}
+
 TEST_F(AppMenuTest, ANoticeForTheBeginningOfTheSelectedTypeRebuildsTheMenu)
 {
 	RegisterApplication("application/x-vnd.test-Secure", {"application/x-vnd.Be.URL.https"});
