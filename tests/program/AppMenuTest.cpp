@@ -252,6 +252,9 @@ TEST_F(AppMenuTest, ANoticeForTheBeginningOfTheSelectedTypeRebuildsTheMenu)
 {
 	RegisterApplication("application/x-vnd.test-Secure", {"application/x-vnd.Be.URL.https"});
 	AddExecutable(kQueryVolume, "Secure", "application/x-vnd.test-Secure");
+	// Holds the http type's name, but not at its start.
+	const char* containing = "cation/x-vnd.Be.URL.http";
+	ASSERT_EQ(BMimeType(containing).Install(), B_OK);
 	StartProgram();
 	SelectRow(3);	// https
 	ASSERT_EQ(MarkedLabel(), "None");
@@ -271,6 +274,12 @@ TEST_F(AppMenuTest, ANoticeForTheBeginningOfTheSelectedTypeRebuildsTheMenu)
 	ASSERT_EQ(BMimeType("application/x-vnd.Be.URL.https").SetPreferredApp(nullptr, B_OPEN), B_OK);
 	ASSERT_TRUE(WaitForNotice("application/x-vnd.Be.URL.https"));
 	EXPECT_EQ(Occurrences(Output(), "SupportingApps\n"), before);
+
+	// Nor does one for a type that only contains the selected type.
+	ASSERT_EQ(BMimeType(containing).SetPreferredApp("application/x-vnd.test-Browser", B_OPEN), B_OK);
+	ASSERT_TRUE(WaitForNotice(containing));
+	EXPECT_EQ(Occurrences(Output(), "SupportingApps\n"), before);
+	EXPECT_EQ(SelectedRow(), kHttpRow);
 }
 
 }	// namespace
