@@ -115,6 +115,19 @@ TEST_F(AppMenuTest, AnApplicationWithoutExecutableOnAQueryVolumeGetsNoEntry)
 	EXPECT_EQ(MarkedLabel(), "None");
 }
 
+// '*' is a type character: in the query it is part of the signature, not a
+// pattern that also finds another application's executables.
+TEST_F(AppMenuTest, ASignatureWithAStarFindsOnlyItsOwnExecutables)
+{
+	RegisterApplication("application/x-vnd.test-a*", {kHttp});
+	AddExecutable(kQueryVolume, "Star", "application/x-vnd.test-a*");
+	AddExecutable(kSecondQueryVolume, "Stranger", "application/x-vnd.test-aXYZ");
+	StartProgram();
+	SelectRow(kHttpRow);
+
+	EXPECT_EQ(MenuLabels(), (std::vector<std::string>{"None", "---", "Browser", "Star"}));
+}
+
 TEST_F(AppMenuTest, ATypeThatNothingSupportsGetsNoneAndTheSeparator)
 {
 	StartProgram();
@@ -220,10 +233,28 @@ TEST_F(AppMenuTest, APreferredApplicationChangedElsewhereShowsInTheMenu)
 	EXPECT_EQ(Output().size(), rebuilds);
 }
 
+TEST_F(AppMenuTest, ANoticeWithoutWhatChangedChangesNothing)
+{
+	StartProgram();
+	SelectRow(kHttpRow);
+	int before = Occurrences(Output(), "SupportingApps\n");
+
+	BMessage notice(B_META_MIME_CHANGED);
+	notice.AddString("be:type", kHttp);
+	PostToWindow(&notice);
+
+	EXPECT_EQ(SelectedRow(), kHttpRow);
+	EXPECT_EQ(Rows().size(), 8u);
+	EXPECT_EQ(Occurrences(Output(), "SupportingApps\n"), before);
+}
+
 TEST_F(AppMenuTest, ANoticeForTheBeginningOfTheSelectedTypeRebuildsTheMenu)
 {
 	RegisterApplication("application/x-vnd.test-Secure", {"application/x-vnd.Be.URL.https"});
 	AddExecutable(kQueryVolume, "Secure", "application/x-vnd.test-Secure");
+	// Holds the http type's name, but not at its start.
+	const char* containing = "cation/x-vnd.Be.URL.http";
+	ASSERT_EQ(BMimeType(containing).Install(), B_OK);
 	StartProgram();
 	SelectRow(3);	// https
 	ASSERT_EQ(MarkedLabel(), "None");
@@ -243,6 +274,12 @@ TEST_F(AppMenuTest, ANoticeForTheBeginningOfTheSelectedTypeRebuildsTheMenu)
 	ASSERT_EQ(BMimeType("application/x-vnd.Be.URL.https").SetPreferredApp(nullptr, B_OPEN), B_OK);
 	ASSERT_TRUE(WaitForNotice("application/x-vnd.Be.URL.https"));
 	EXPECT_EQ(Occurrences(Output(), "SupportingApps\n"), before);
+
+	// Nor does one for a type that only contains the selected type.
+	ASSERT_EQ(BMimeType(containing).SetPreferredApp("application/x-vnd.test-Browser", B_OPEN), B_OK);
+	ASSERT_TRUE(WaitForNotice(containing));
+	EXPECT_EQ(Occurrences(Output(), "SupportingApps\n"), before);
+	EXPECT_EQ(SelectedRow(), kHttpRow);
 }
 
 }	// namespace

@@ -3,12 +3,19 @@
 // background, the label 20 to the right with its baseline 4 above the bottom
 // of the content area, and the menu left in B_OP_OVER. Checked on the pixels
 // of the real window's open menu.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <Bitmap.h>
+#include <Font.h>
 #include <HeadlessScreen.h>
 #include <Menu.h>
 #include <MenuField.h>
 #include <MenuItem.h>
 #include <Node.h>
+#include <View.h>
 #include <Window.h>
 
 #include "ProgramFixture.h"
@@ -29,6 +36,48 @@ bool IsInk(rgb_color color)
 {
 	return color.red < 110 && color.green < 110 && color.blue < 110;
 }
+
+// One string a row over the area, '#' for ink and '.' for anything else.
+std::vector<std::string> InkRows(BRect area, const std::function<rgb_color(int32, int32)>& pixel)
+{
+	std::vector<std::string> rows;
+	for (int32 y = static_cast<int32>(area.top); y <= static_cast<int32>(area.bottom); y++) {
+		std::string row;
+		for (int32 x = static_cast<int32>(area.left); x <= static_cast<int32>(area.right); x++)
+			row += IsInk(pixel(x, y)) ? '#' : '.';
+		rows.push_back(row);
+	}
+	return rows;
+}
+
+// A string drawn as a menu item's label is drawn: the menu's colours, its
+// font, B_OP_OVER, the start of the baseline at the given point.
+class ReferenceView : public BView {
+public:
+	ReferenceView(BRect frame, const BFont& font, const std::string& text, BPoint baseline)
+		:
+		BView(frame, "reference", B_FOLLOW_ALL_SIDES, B_WILL_DRAW),
+		fFont(font),
+		fText(text),
+		fBaseline(baseline)
+	{
+		SetViewColor(ui_color(B_MENU_BACKGROUND_COLOR));
+	}
+
+	void Draw(BRect /*updateRect*/) override
+	{
+		SetFont(&fFont);
+		SetLowColor(ui_color(B_MENU_BACKGROUND_COLOR));
+		SetHighColor(ui_color(B_MENU_ITEM_TEXT_COLOR));
+		SetDrawingMode(B_OP_OVER);
+		DrawString(fText.c_str(), fBaseline);
+	}
+
+private:
+	BFont fFont;
+	std::string fText;
+	BPoint fBaseline;
+};
 
 class MenuItemTest : public ProgramFixture {
 protected:
@@ -77,6 +126,33 @@ protected:
 		WaitForIdle();
 	}
 
+	// What the item measures and how the menu stands, read with the open
+	// menu's window locked.
+	struct ItemLayout {
+		BPoint content;
+		float width = 0;
+		float height = 0;
+		BRect frame;
+		BFont font;
+		BPoint inWindow;	// the menu's origin in its window
+		drawing_mode mode = B_OP_COPY;
+		std::string label;
+	};
+
+	void ReadLayout(BMenuItem* item, ItemLayout* layout)
+	{
+		BWindow* menuWindow = Menu()->Window();
+		ASSERT_TRUE(menuWindow->Lock());
+		layout->content = (item->*(&ItemAccess::ContentLocation))();
+		(item->*(&ItemAccess::GetContentSize))(&layout->width, &layout->height);
+		layout->frame = item->Frame();
+		Menu()->GetFont(&layout->font);
+		layout->inWindow = Menu()->ConvertToWindow(B_ORIGIN);
+		layout->mode = Menu()->DrawingMode();
+		layout->label = item->Label();
+		menuWindow->Unlock();
+	}
+
 	rgb_color MenuPixel(BPoint inMenu)
 	{
 		BPoint onScreen = Menu()->ConvertToScreen(inMenu);
@@ -94,14 +170,11 @@ TEST_F(MenuItemTest, DrawsTheIconAboveTheContentLocationAndTheLabelBesideIt)
 	ASSERT_NE(dynamic_cast<URL_MenuItem*>(item), nullptr);
 	ASSERT_STREQ(item->Label(), "HIMH");
 
-	BWindow* menuWindow = Menu()->Window();
-	ASSERT_TRUE(menuWindow->Lock());
-	BPoint content = (item->*(&ItemAccess::ContentLocation))();
-	float width = 0;
-	float height = 0;
-	(item->*(&ItemAccess::GetContentSize))(&width, &height);
-	drawing_mode mode = Menu()->DrawingMode();
-	menuWindow->Unlock();
+	ItemLayout layout;
+	ASSERT_NO_FATAL_FAILURE(ReadLayout(item, &layout));
+	BPoint content = layout.content;
+	float width = layout.width;
+	float height = layout.height;
 
 	rgb_color red = system_colors()->color_list[fRed];
 	// The icon's left-top is (x, y - 1).
@@ -133,8 +206,48 @@ TEST_F(MenuItemTest, DrawsTheIconAboveTheContentLocationAndTheLabelBesideIt)
 	EXPECT_GE(leftmostInk, static_cast<int>(content.x + 20));
 	EXPECT_LE(leftmostInk, static_cast<int>(content.x + 22));
 
-	EXPECT_EQ(mode, B_OP_OVER);
+	EXPECT_EQ(layout.mode, B_OP_OVER);
 	CloseMenu();
+}
+
+// The label's ink, row for row, is that of the same string drawn with the
+// same font at (x + 20, y + height - 4): a label one pixel off does not match.
+TEST_F(MenuItemTest, TheLabelMatchesTheSameStringDrawnAtItsBaseline)
+{
+	OpenMenuOnHttp();
+	BMenuItem* item = Menu()->ItemAt(2);
+	ASSERT_NE(dynamic_cast<URL_MenuItem*>(item), nullptr);
+
+	ItemLayout layout;
+	ASSERT_NO_FATAL_FAILURE(ReadLayout(item, &layout));
+	BPoint content = layout.content;
+
+	// Right of the icon, over the item's whole height. The menu window's own
+	// pixels, not the screen's: the window may lie half a pixel off the grid.
+	BRect area(content.x + 16, layout.frame.top, content.x + 24 + layout.width,
+		layout.frame.bottom);
+	BWindow* menuWindow = Menu()->Window();
+	std::vector<std::string> drawn = InkRows(area, [&](int32 x, int32 y) {
+		return HeadlessScreen::WindowPixel(menuWindow, x + static_cast<int32>(layout.inWindow.x),
+			y + static_cast<int32>(layout.inWindow.y));
+	});
+	CloseMenu();
+
+	BWindow* reference = new BWindow(BRect(40, 40, 40 + area.right + 10, 40 + area.bottom + 10),
+		"reference", B_TITLED_WINDOW, 0);
+	reference->AddChild(new ReferenceView(reference->Bounds(), layout.font, layout.label,
+		BPoint(content.x + 20, content.y + layout.height - 4)));
+	reference->Show();
+	ASSERT_TRUE(WaitForIdle());
+	std::vector<std::string> expected = InkRows(area,
+		[&](int32 x, int32 y) { return HeadlessScreen::WindowPixel(reference, x, y); });
+	reference->Lock();
+	reference->Quit();
+
+	EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
+		[](const std::string& row) { return row.find('#') != std::string::npos; }))
+		<< "the reference string left no ink";
+	EXPECT_EQ(drawn, expected);
 }
 
 TEST_F(MenuItemTest, MeasuresLikeAPlainItemWithTheSameLabel)

@@ -79,6 +79,17 @@ TEST_F(StartupTest, SelectsTheFirstRowAndFillsMenuAndDescriptionForIt)
 	EXPECT_EQ(FieldLabel(), "None");
 }
 
+TEST_F(StartupTest, TheListHasTheFocusSoDownSelectsTheSecondRow)
+{
+	StartProgram();
+
+	const char down[] = {B_DOWN_ARROW, 0};
+	HeadlessScreen::TypeKey(down);
+	ASSERT_TRUE(WaitForIdle());
+	EXPECT_EQ(SelectedRow(), 1);
+	EXPECT_EQ(DescriptionText(), kStandardTypes[1].description);
+}
+
 TEST_F(StartupTest, OpensCentredAtTheDefaultSizeWithoutSavedFrame)
 {
 	StartProgram();

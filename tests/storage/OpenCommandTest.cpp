@@ -141,6 +141,10 @@ TEST_F(OpenCommandTest, FailuresSayWhatIsMissing)
 	};
 	ASSERT_EQ(BMimeType("application/x-vnd.Be.URL.ftp").SetPreferredApp("application/x-vnd.test-Gone"),
 		B_OK);
+	// '*' is a type character, not a pattern: the stranger is not started.
+	ASSERT_EQ(BMimeType("application/x-vnd.Be.URL.rtsp").SetPreferredApp(
+		"application/x-vnd.test-Opener*"), B_OK);
+	AddOpener("Stranger", "application/x-vnd.test-OpenerXYZ");
 	const Case kCases[] = {
 		{"no preferred application", {"open", "gopher://example.org/"}, 1,
 			"no application is chosen to open gopher links"},
@@ -148,6 +152,8 @@ TEST_F(OpenCommandTest, FailuresSayWhatIsMissing)
 			"no application is chosen to open http links"},
 		{"an application nowhere to be found", {"open", "ftp://example.org/"}, 1,
 			"application/x-vnd.test-Gone chosen for ftp links cannot be found"},
+		{"a signature with a star", {"open", "rtsp://example.org/"}, 1,
+			"application/x-vnd.test-Opener* chosen for rtsp links cannot be found"},
 		{"not a URL", {"open", "example.org"}, 2, "not a URL"},
 		{"a scheme that is not one", {"open", "1http://example.org"}, 2, "not a URL"},
 		{"nothing to open", {"open"}, 2, "no URL given"},
