@@ -341,6 +341,42 @@ TEST_F(QueryTest, ConditionsOnAttributesOutsideTheIndex)
 	}
 }
 
+// A file without an indexed attribute fails every comparison on it, so a
+// negation holds for it: the index, which holds NULL for the missing value,
+// must let such files through.
+TEST_F(QueryTest, NegationsOnIndexedAttributesHoldForFilesWithoutThem)
+{
+	MakeApp(fFirst + "/Signed", "application/x-vnd.a");
+	MakeApp(fFirst + "/Other", "application/x-vnd.b");
+	storagetest::WriteFile(fFirst + "/Unsigned", "#!/bin/true\n");
+	BNode typeOnly((fFirst + "/Unsigned").c_str());
+	WriteStringAttr(typeOnly, "BEOS:TYPE", kExecutable);
+
+	const struct {
+		const char* predicate;
+		std::vector<std::string> leaves;
+	} kCases[] = {
+		{"!(BEOS:APP_SIG == \"application/x-vnd.a\")"
+			" && BEOS:TYPE == \"application/x-vnd.Be-elfexecutable\"", {"Other", "Unsigned"}},
+		{"!(BEOS:APP_SIG != \"application/x-vnd.a\")", {"Signed", "Unsigned"}},
+		{"!(BEOS:APP_SIG == \"application/x-vnd.a\" || BEOS:APP_SIG == \"application/x-vnd.b\")",
+			{"Unsigned"}},
+		{"!!(BEOS:APP_SIG == \"application/x-vnd.a\")", {"Signed"}},
+	};
+	BVolume first = VolumeNamed("First");
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.predicate);
+		BQuery query;
+		query.SetVolume(&first);
+		query.SetPredicate(test.predicate);
+		ASSERT_EQ(query.Fetch(), B_OK);
+		std::vector<std::string> expected;
+		for (const std::string& leaf : test.leaves)
+			expected.push_back(fFirst + "/" + leaf);
+		EXPECT_EQ(PathsOfHits(query), expected);
+	}
+}
+
 TEST_F(QueryTest, ReindexFindsWhatThePlatformDidNotWrite)
 {
 	const char* signature = "application/x-vnd.test-copied";
