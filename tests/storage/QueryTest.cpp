@@ -205,6 +205,9 @@ TEST_F(QueryTest, FilesChangedBehindTheIndexAreNotReturned)
 	const char* signature = "application/x-vnd.test-stale";
 	for (const char* leaf : {"Deleted", "Retyped", "Replaced", "Moved", "Kept"})
 		MakeApp(fFirst + "/" + leaf, signature);
+	const std::string nested = fFirst + "/nested";
+	ASSERT_EQ(mkdir(nested.c_str(), 0700), 0);
+	MakeApp(nested + "/App", signature);
 
 	ASSERT_EQ(unlink((fFirst + "/Deleted").c_str()), 0);
 	// Changed by something that is not the platform: the index still holds
@@ -226,6 +229,10 @@ TEST_F(QueryTest, FilesChangedBehindTheIndexAreNotReturned)
 	ASSERT_EQ(rename(replacement.c_str(), (fFirst + "/Replaced").c_str()), 0);
 	// Moved onto the other volume.
 	ASSERT_EQ(rename((fFirst + "/Moved").c_str(), (fSecond + "/Moved").c_str()), 0);
+	// Left where it was, but its folder is now a volume of its own: the
+	// file is still there, under the same inode, and no longer on First.
+	fTable->Rewrite({fFirst + " First attr mime query", fSecond + " Second attr mime query",
+		fPlain + " Plain attr mime", nested + " Nested attr mime query"});
 
 	BVolume first = VolumeNamed("First");
 	BQuery query;
