@@ -20,17 +20,21 @@ using mimetest::RunHelper;
 
 namespace {
 
-// A running NoticeLooper registered for notices for the life of the object.
+// A running NoticeLooper registered for notices for the life of the object,
+// from its construction or from Start.
 class Watcher {
 public:
-	Watcher()
+	explicit Watcher(bool start = true)
 		:
 		fLooper(new NoticeLooper)
 	{
 		fLooper->Run();
 		fMessenger = BMessenger(nullptr, fLooper);
-		EXPECT_EQ(B_OK, BMimeType::StartWatching(fMessenger));
+		if (start)
+			Start();
 	}
+
+	void Start() { EXPECT_EQ(B_OK, BMimeType::StartWatching(fMessenger)); }
 
 	~Watcher()
 	{
@@ -169,6 +173,28 @@ TEST_F(MimeWatchTest, NoticesStartAtTheJournalsEnd)
 	std::vector<Notice> notices = NoticesUpToSentinel(watcher.Looper(), 1);
 	EXPECT_EQ((std::vector<std::pair<int32, std::string>>{{B_MIME_TYPE_CREATED, "text/d"}}),
 		WhichAndType(notices));
+}
+
+
+// The same while the thread already runs for another target and may not
+// have read the change yet: only the journal's end at StartWatching
+// decides. Each round races the thread once (the looper runs before the
+// change, so StartWatching follows it at once); with this many rounds some
+// StartWatching comes before the thread has read its change.
+TEST_F(MimeWatchTest, AWatcherAddedRightAfterAChangeNeverReceivesIt)
+{
+	Watcher running;
+	for (int round = 0; round < 400; round++) {
+		SCOPED_TRACE(round);
+		const std::string suffix = std::to_string(round);
+		Watcher late(false);
+		ASSERT_EQ(B_OK, BMimeType(("text/x-before" + suffix).c_str()).Install());
+		late.Start();
+		ASSERT_EQ(B_OK, BMimeType(("text/x-after" + suffix).c_str()).Install());
+		// Notices come in journal order: the first is the change after.
+		ASSERT_TRUE(late.Looper().WaitFor(1)) << "no notice at the deadline";
+		ASSERT_EQ("text/x-after" + suffix, late.Looper().Notices()[0].type);
+	}
 }
 
 
