@@ -1,8 +1,12 @@
 // Change notices: what each change announces, from this process and from
 // others, in journal order, each once, to every registered target and to
-// none after StopWatching.
+// none after StopWatching; a target whose connection was full for a while
+// is kept.
 #include <cstdio>
 #include <functional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <Bitmap.h>
 #include <Entry.h>
@@ -11,6 +15,7 @@
 #include <MimeWatcher.h>
 
 #include "MimeTestSupport.h"
+#include "RosterSocket.h"
 
 using mimetest::DatabaseTest;
 using mimetest::Notice;
@@ -20,17 +25,21 @@ using mimetest::RunHelper;
 
 namespace {
 
-// A running NoticeLooper registered for notices for the life of the object.
+// A running NoticeLooper registered for notices for the life of the object,
+// from its construction or from Start.
 class Watcher {
 public:
-	Watcher()
+	explicit Watcher(bool start = true)
 		:
 		fLooper(new NoticeLooper)
 	{
 		fLooper->Run();
 		fMessenger = BMessenger(nullptr, fLooper);
-		EXPECT_EQ(B_OK, BMimeType::StartWatching(fMessenger));
+		if (start)
+			Start();
 	}
+
+	void Start() { EXPECT_EQ(B_OK, BMimeType::StartWatching(fMessenger)); }
 
 	~Watcher()
 	{
@@ -79,6 +88,62 @@ std::vector<std::pair<int32, std::string>> WhichAndType(const std::vector<Notice
 		pairs.emplace_back(notice.which, notice.type);
 	return pairs;
 }
+
+// A listening socket at an application's address that reads only when the
+// test accepts: it stands for an application that has stopped reading.
+// Leaving, it stops the watching too, so that no later test's notice waits
+// on it.
+class SilentApplication {
+public:
+	explicit SilentApplication(const char* signature)
+		:
+		fSignature(signature),
+		fListener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+	{
+		BString lockPath;
+		EXPECT_EQ(B_OK, RosterSocket::PathsFor(signature, &lockPath, &fSocketPath));
+		sockaddr_un address = RosterSocket::AddressOf(fSocketPath);
+		EXPECT_EQ(0, bind(fListener, (const sockaddr*)&address, sizeof(address)));
+		EXPECT_EQ(0, listen(fListener, 4));
+	}
+
+	~SilentApplication()
+	{
+		BMimeType::StopWatching(Messenger());
+		close(fListener);
+		unlink(fSocketPath.String());
+	}
+
+	BMessenger Messenger() const { return BMessenger(fSignature.c_str()); }
+
+	// The next connection that carries bytes (a check of whether the
+	// application runs connects without sending), or -1 at the deadline.
+	int AcceptCarrying(int seconds = 20)
+	{
+		bigtime_t deadline = system_time() + seconds * 1000000LL;
+		for (;;) {
+			int left = (int)((deadline - system_time()) / 1000);
+			pollfd wait{fListener, POLLIN, 0};
+			if (left <= 0 || poll(&wait, 1, left) != 1)
+				return -1;
+			int connection = accept4(fListener, nullptr, nullptr, SOCK_CLOEXEC);
+			if (connection < 0)
+				return -1;
+			pollfd bytes{connection, POLLIN, 0};
+			char first;
+			left = (int)((deadline - system_time()) / 1000);
+			if (left > 0 && poll(&bytes, 1, left) == 1
+				&& recv(connection, &first, 1, MSG_PEEK) == 1)
+				return connection;
+			close(connection);
+		}
+	}
+
+private:
+	std::string fSignature;
+	int fListener;
+	BString fSocketPath;
+};
 
 class MimeWatchTest : public DatabaseTest {};
 
@@ -169,6 +234,28 @@ TEST_F(MimeWatchTest, NoticesStartAtTheJournalsEnd)
 	std::vector<Notice> notices = NoticesUpToSentinel(watcher.Looper(), 1);
 	EXPECT_EQ((std::vector<std::pair<int32, std::string>>{{B_MIME_TYPE_CREATED, "text/d"}}),
 		WhichAndType(notices));
+}
+
+
+// The same while the thread already runs for another target and may not
+// have read the change yet: only the journal's end at StartWatching
+// decides. Each round races the thread once (the looper runs before the
+// change, so StartWatching follows it at once); with this many rounds some
+// StartWatching comes before the thread has read its change.
+TEST_F(MimeWatchTest, AWatcherAddedRightAfterAChangeNeverReceivesIt)
+{
+	Watcher running;
+	for (int round = 0; round < 400; round++) {
+		SCOPED_TRACE(round);
+		const std::string suffix = std::to_string(round);
+		Watcher late(false);
+		ASSERT_EQ(B_OK, BMimeType(("text/x-before" + suffix).c_str()).Install());
+		late.Start();
+		ASSERT_EQ(B_OK, BMimeType(("text/x-after" + suffix).c_str()).Install());
+		// Notices come in journal order: the first is the change after.
+		ASSERT_TRUE(late.Looper().WaitFor(1)) << "no notice at the deadline";
+		ASSERT_EQ("text/x-after" + suffix, late.Looper().Notices()[0].type);
+	}
 }
 
 
@@ -311,4 +398,38 @@ TEST_F(MimeWatchTest, GoneTargetsAreDroppedAndTheWatcherStops)
 	ASSERT_EQ(B_OK, BMimeType("text/x-heard").Install());
 	ASSERT_TRUE(again.Looper().WaitFor(1));
 	EXPECT_EQ("text/x-heard", again.Looper().Notices()[0].type);
+}
+
+
+
+// An application that stops reading while a notice larger than its
+// connection's buffer is on the way: the send times out, yet the
+// application is still there and receives the later changes once it reads
+// again. No public call writes a type that long, so that change is planted.
+TEST_F(MimeWatchTest, AnApplicationWhoseConnectionWasFullReceivesLaterChanges)
+{
+	SilentApplication application("application/x-vnd.lw-test-watching");
+	ASSERT_EQ(B_OK, BMimeType::StartWatching(application.Messenger()));
+
+	const int kLongType = 8 << 20;
+	ASSERT_TRUE(RawDatabase().Execute("INSERT INTO changes (which, type) VALUES ("
+		+ std::to_string(B_MIME_TYPE_CREATED) + ", 'text/' || hex(zeroblob("
+		+ std::to_string(kLongType / 2) + ")))"));
+	int full = application.AcceptCarrying();
+	ASSERT_GE(full, 0) << "no connection at the deadline";
+	// Unread, the connection fills; the watcher gives up and hangs up.
+	pollfd hangUp{full, POLLRDHUP, 0};
+	ASSERT_EQ(1, poll(&hangUp, 1, 20000)) << "the watcher still sends at the deadline";
+	EXPECT_LT(mimetest::ReadUntilClosed(full).size(), (size_t)kLongType);
+
+	ASSERT_EQ(B_OK, BMimeType("text/x-later").Install());
+	int next = application.AcceptCarrying();
+	ASSERT_GE(next, 0) << "no notice after the application read again";
+	std::string flat = mimetest::ReadUntilClosed(next);
+	BMessage notice;
+	ASSERT_EQ(B_OK, notice.Unflatten(flat.data(), flat.size()));
+	EXPECT_EQ(B_META_MIME_CHANGED, notice.what);
+	const char* type = nullptr;
+	ASSERT_EQ(B_OK, notice.FindString("be:type", &type));
+	EXPECT_STREQ("text/x-later", type);
 }

@@ -205,6 +205,9 @@ TEST_F(QueryTest, FilesChangedBehindTheIndexAreNotReturned)
 	const char* signature = "application/x-vnd.test-stale";
 	for (const char* leaf : {"Deleted", "Retyped", "Replaced", "Moved", "Kept"})
 		MakeApp(fFirst + "/" + leaf, signature);
+	const std::string nested = fFirst + "/nested";
+	ASSERT_EQ(mkdir(nested.c_str(), 0700), 0);
+	MakeApp(nested + "/App", signature);
 
 	ASSERT_EQ(unlink((fFirst + "/Deleted").c_str()), 0);
 	// Changed by something that is not the platform: the index still holds
@@ -226,6 +229,10 @@ TEST_F(QueryTest, FilesChangedBehindTheIndexAreNotReturned)
 	ASSERT_EQ(rename(replacement.c_str(), (fFirst + "/Replaced").c_str()), 0);
 	// Moved onto the other volume.
 	ASSERT_EQ(rename((fFirst + "/Moved").c_str(), (fSecond + "/Moved").c_str()), 0);
+	// Left where it was, but its folder is now a volume of its own: the
+	// file is still there, under the same inode, and no longer on First.
+	fTable->Rewrite({fFirst + " First attr mime query", fSecond + " Second attr mime query",
+		fPlain + " Plain attr mime", nested + " Nested attr mime query"});
 
 	BVolume first = VolumeNamed("First");
 	BQuery query;
@@ -326,6 +333,42 @@ TEST_F(QueryTest, ConditionsOnAttributesOutsideTheIndex)
 		{"name == \"T*\"", {"Tagged"}},
 		{"name == \"*agged\" && BEOS:APP_SIG == \"application/x-vnd.b\"", {"Untagged"}},
 		{"name != \"*agged\"", {}},
+	};
+	BVolume first = VolumeNamed("First");
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.predicate);
+		BQuery query;
+		query.SetVolume(&first);
+		query.SetPredicate(test.predicate);
+		ASSERT_EQ(query.Fetch(), B_OK);
+		std::vector<std::string> expected;
+		for (const std::string& leaf : test.leaves)
+			expected.push_back(fFirst + "/" + leaf);
+		EXPECT_EQ(PathsOfHits(query), expected);
+	}
+}
+
+// A file without an indexed attribute fails every comparison on it, so a
+// negation holds for it: the index, which holds NULL for the missing value,
+// must let such files through.
+TEST_F(QueryTest, NegationsOnIndexedAttributesHoldForFilesWithoutThem)
+{
+	MakeApp(fFirst + "/Signed", "application/x-vnd.a");
+	MakeApp(fFirst + "/Other", "application/x-vnd.b");
+	storagetest::WriteFile(fFirst + "/Unsigned", "#!/bin/true\n");
+	BNode typeOnly((fFirst + "/Unsigned").c_str());
+	WriteStringAttr(typeOnly, "BEOS:TYPE", kExecutable);
+
+	const struct {
+		const char* predicate;
+		std::vector<std::string> leaves;
+	} kCases[] = {
+		{"!(BEOS:APP_SIG == \"application/x-vnd.a\")"
+			" && BEOS:TYPE == \"application/x-vnd.Be-elfexecutable\"", {"Other", "Unsigned"}},
+		{"!(BEOS:APP_SIG != \"application/x-vnd.a\")", {"Signed", "Unsigned"}},
+		{"!(BEOS:APP_SIG == \"application/x-vnd.a\" || BEOS:APP_SIG == \"application/x-vnd.b\")",
+			{"Unsigned"}},
+		{"!!(BEOS:APP_SIG == \"application/x-vnd.a\")", {"Signed"}},
 	};
 	BVolume first = VolumeNamed("First");
 	for (const auto& test : kCases) {
