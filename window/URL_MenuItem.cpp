@@ -4,6 +4,13 @@
 #include <Menu.h>
 #include <NodeInfo.h>
 
+namespace {
+
+// The room that the icon takes left of the label.
+const float kLabelOffset = 20.0f;
+
+}	// namespace
+
 URL_MenuItem::URL_MenuItem(const char* label, BMessage* message, char shortcut, uint32 modifiers,
 	entry_ref* ref)
 	:
@@ -18,6 +25,13 @@ URL_MenuItem::URL_MenuItem(const char* label, BMessage* message, char shortcut, 
 URL_MenuItem::~URL_MenuItem()
 {
 	delete fIcon;
+}
+
+void URL_MenuItem::GetContentSize(float* width, float* height)
+{
+	BMenuItem::GetContentSize(width, height);
+	if (width != nullptr)
+		*width += kLabelOffset;
 }
 
 // The icon's left-top is one unit above the content location; the label
@@ -36,7 +50,7 @@ void URL_MenuItem::DrawContent()
 	float width;
 	float height;
 	GetContentSize(&width, &height);
-	BPoint labelPoint(where.x + 20.0f, where.y + height - 3.0f);
+	BPoint labelPoint(where.x + kLabelOffset, where.y + height - 3.0f);
 	menu->DrawString(Label(), labelPoint, nullptr);
 }
 

@@ -1,8 +1,9 @@
 // The application menu item: the mini icon of the application's file drawn
 // one unit above the content location, transparent pixels leaving the menu's
 // background, the label 20 to the right with its baseline 4 above the bottom
-// of the content area, and the menu left in B_OP_OVER. Checked on the pixels
-// of the real window's open menu.
+// of the content area, the menu left in B_OP_OVER, and the item measured 20
+// wider than a plain one, so that the menu holds the widest label whole.
+// Checked on the pixels of the real window's open menu.
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -250,7 +251,7 @@ TEST_F(MenuItemTest, TheLabelMatchesTheSameStringDrawnAtItsBaseline)
 	EXPECT_EQ(drawn, expected);
 }
 
-TEST_F(MenuItemTest, MeasuresLikeAPlainItemWithTheSameLabel)
+TEST_F(MenuItemTest, MeasuresAPlainItemsHeightAndItsWidthWithRoomForTheIcon)
 {
 	OpenMenuOnHttp();
 	BMenuItem* item = Menu()->ItemAt(2);
@@ -266,8 +267,64 @@ TEST_F(MenuItemTest, MeasuresLikeAPlainItemWithTheSameLabel)
 	menuWindow->Unlock();
 	delete plain;
 
-	EXPECT_FLOAT_EQ(itemWidth, plainWidth);
+	EXPECT_FLOAT_EQ(itemWidth, plainWidth + 20);
 	EXPECT_FLOAT_EQ(itemHeight, plainHeight);
+	CloseMenu();
+}
+
+// Two copies are listed by full path; the widest path sets the menu's width,
+// and paths that differ only in their last letter must still be told apart.
+TEST_F(MenuItemTest, TheWidestLabelIsDrawnWholeInsideTheMenu)
+{
+	const std::string folder = "copies/a-folder-deep-enough-to-be-the-widest/Viewer";
+	AddExecutable(kQueryVolume, folder + "A", "application/x-vnd.test-Icon");
+	AddExecutable(kQueryVolume, folder + "B", "application/x-vnd.test-Icon");
+	OpenMenuOnHttp();
+	ASSERT_TRUE(Menu()->Window()->Lock());
+	float menuWidth = Menu()->Bounds().Width();
+	float labelsWidth = 0;
+	Menu()->GetPreferredSize(&labelsWidth, nullptr);
+	Menu()->Window()->Unlock();
+	ASSERT_FLOAT_EQ(menuWidth, labelsWidth) << "the labels, not the field, must set the width";
+
+	// The ink of each copy's last letter, column by column, within the room
+	// that its label takes and a few pixels beyond.
+	std::vector<std::vector<bool>> lastLetters;
+	for (const char* last : {"A", "B"}) {
+		BWindow* menuWindow = Menu()->Window();
+		ASSERT_TRUE(menuWindow->Lock());
+		BMenuItem* item = nullptr;
+		for (int32 index = 0; index < Menu()->CountItems(); index++) {
+			BMenuItem* candidate = Menu()->ItemAt(index);
+			std::string label = candidate->Label() != nullptr ? candidate->Label() : "";
+			if (label.size() > folder.size() && label.ends_with(folder + last))
+				item = candidate;
+		}
+		if (item == nullptr)
+			menuWindow->Unlock();
+		ASSERT_NE(item, nullptr) << "no entry for the copy " << last;
+		std::string label = item->Label();
+		BPoint content = (item->*(&ItemAccess::ContentLocation))();
+		BRect frame = item->Frame();
+		float labelEnd = content.x + 20 + Menu()->StringWidth(label.c_str());
+		float letterStart = labelEnd - Menu()->StringWidth(last);
+		menuWindow->Unlock();
+		SCOPED_TRACE(label);
+
+		EXPECT_LE(labelEnd, frame.right + 1) << "the label reaches past the menu's edge";
+		std::vector<bool> ink;
+		bool anyInk = false;
+		for (int x = static_cast<int>(letterStart); x < static_cast<int>(labelEnd) + 2; x++) {
+			for (int y = static_cast<int>(frame.top); y <= static_cast<int>(frame.bottom); y++) {
+				bool isInk = x <= frame.right && IsInk(MenuPixel(BPoint(x, y)));
+				ink.push_back(isInk);
+				anyInk = anyInk || isInk;
+			}
+		}
+		EXPECT_TRUE(anyInk) << "the last letter is not drawn";
+		lastLetters.push_back(ink);
+	}
+	EXPECT_NE(lastLetters[0], lastLetters[1]) << "the copies' last letters look the same";
 	CloseMenu();
 }
 

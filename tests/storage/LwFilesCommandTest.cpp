@@ -1,5 +1,7 @@
 // The lw commands of files and queries, run as a user runs them: attr,
-// query, volumes and reindex over a volume table in the test's home.
+// query, volumes and reindex over a volume table in the test's home; and how
+// every command prints text that it did not write itself.
+#include <algorithm>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -64,6 +66,19 @@ Outcome RunLw(const std::vector<std::string>& arguments)
 	outcome.out = ReadFile(outPath);
 	outcome.error = ReadFile(errorPath);
 	return outcome;
+}
+
+// Whether the text holds a byte that a terminal acts on, other than the line
+// ends (and tabs, where they separate fields).
+bool HoldsControl(const std::string& text, bool tabsSeparate)
+{
+	for (unsigned char byte : text) {
+		if (byte == '\n' || (tabsSeparate && byte == '\t'))
+			continue;
+		if (byte < 0x20 || byte == 0x7f)
+			return true;
+	}
+	return false;
 }
 
 class LwFilesCommandTest : public testing::Test {
@@ -195,6 +210,85 @@ TEST_F(LwFilesCommandTest, VolumesAndReindex)
 	EXPECT_EQ(nowhere.exitCode, 1);
 	EXPECT_NE(nowhere.error.find("no volume holds"), std::string::npos);
 	EXPECT_EQ(RunLw({"reindex"}).exitCode, 2);
+}
+
+// Outside text (arguments, names, values) reaches the terminal escaped, in
+// messages and in listings (attributes, query hits) alike, so that it can neither send the terminal a
+// command nor split a line or a field.
+TEST_F(LwFilesCommandTest, OutsideTextIsPrintedEscaped)
+{
+	const struct {
+		const char* label;
+		std::string raw;
+		std::string shown;
+	} kTexts[] = {
+		{"escape", "\x1b[31mred", "\\e[31mred"},
+		{"newline", "two\nlines", "two\\nlines"},
+		{"tab", "a\tb", "a\\tb"},
+		{"delete", "rub\x7f", "rub\\x7f"},
+		{"utf-8", "caf\xc3\xa9-\xe2\x82\xac", "caf\xc3\xa9-\xe2\x82\xac"},
+		{"c1 control", "csi\xc2\x9b" "2J", "csi\\xc2\\x9b" "2J"},
+		{"not utf-8", "byte\xff", "byte\\xff"},
+		{"overlong, surrogate", "\xc0\xaf\xed\xa0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},
+		{"cut sequence", "cut\xe2\x82", "cut\\xe2\\x82"},
+		{"backslash", "back\\slash", "back\\\\slash"},
+	};
+	for (const auto& text : kTexts) {
+		SCOPED_TRACE(text.label);
+		const struct {
+			const char* what;
+			std::vector<std::string> arguments;
+			std::string message;
+		} kMessages[] = {
+			{"command", {text.raw}, "unknown command \"" + text.shown + "\""},
+			{"attribute", {"attr", "read", fFile, text.raw},
+				"has no attribute " + text.shown + "\n"},
+			{"file", {"attr", "read", fIndexed + "/" + text.raw, "n"},
+				"cannot open " + fIndexed + "/" + text.shown + ":"},
+			{"type", {"types", "show", "text/" + text.raw}, "text/" + text.shown},
+			{"field", {"send", "application/x-vnd.test-nobody", "abcd", "--string", text.raw},
+				"not a field: " + text.shown + "\n"},
+			{"volume", {"reindex", "/no/such/" + text.raw},
+				"no volume holds /no/such/" + text.shown + ":"},
+		};
+		for (const auto& message : kMessages) {
+			SCOPED_TRACE(message.what);
+			Outcome outcome = RunLw(message.arguments);
+			EXPECT_NE(outcome.exitCode, 0);
+			EXPECT_NE(outcome.error.find(message.message), std::string::npos) << outcome.error;
+			EXPECT_FALSE(HoldsControl(outcome.error, false)) << outcome.error;
+		}
+
+		const std::string name = "name-" + text.raw;
+		ASSERT_EQ(RunLw({"attr", "write", fFile, name, "value-" + text.raw}).exitCode, 0);
+		Outcome list = RunLw({"attr", "list", fFile});
+		ASSERT_EQ(list.exitCode, 0) << list.error;
+		EXPECT_NE(list.out.find("name-" + text.shown + "\tCSTR\t"), std::string::npos)
+			<< list.out;
+		EXPECT_FALSE(HoldsControl(list.out, true)) << list.out;
+		size_t lines = 0;
+		for (size_t start = 0; start < list.out.size(); lines++) {
+			size_t end = list.out.find('\n', start);
+			ASSERT_NE(end, std::string::npos) << list.out;
+			std::string line = list.out.substr(start, end - start);
+			EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 2) << line;
+			start = end + 1;
+		}
+		EXPECT_EQ(lines, 1u) << list.out;
+		Outcome read = RunLw({"attr", "read", fFile, name});
+		ASSERT_EQ(read.exitCode, 0) << read.error;
+		EXPECT_EQ(read.out, "value-" + text.shown + "\n");
+		ASSERT_EQ(RunLw({"attr", "remove", fFile, name}).exitCode, 0);
+
+		const std::string file = fIndexed + "/file-" + text.raw;
+		storagetest::WriteFile(file, "");
+		const std::string mark = std::string("application/x-vnd.test-") + text.label;
+		ASSERT_EQ(RunLw({"attr", "write", file, "BEOS:APP_SIG", mark, "--type", "mime"}).exitCode,
+			0);
+		Outcome query = RunLw({"query", "BEOS:APP_SIG == \"" + mark + "\"", "--volume", fIndexed});
+		ASSERT_EQ(query.exitCode, 0) << query.error;
+		EXPECT_EQ(query.out, fIndexed + "/file-" + text.shown + "\n");
+	}
 }
 
 }	// namespace

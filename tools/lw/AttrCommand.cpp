@@ -12,6 +12,7 @@
 #include <TypeConstants.h>
 
 #include "CommandRegistry.h"
+#include "TerminalText.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ const char* kUsage =
 	"anything else as hexadecimal bytes. write stores VALUE as TYPE, one of\n"
 	"string (the default), mime, int32, int64, bool (true or false) or raw\n"
 	"(hexadecimal bytes); strings are stored with their terminating NUL.\n"
+	"Names and strings are printed escaped, as \"lw --help\" tells.\n"
 	"Exits 0 on success, 1 when the file or attribute cannot be used, 2 when\n"
 	"the arguments are wrong.\n";
 
@@ -83,7 +85,15 @@ int Usage()
 
 int Fail(const char* what, const char* file, status_t status)
 {
-	fprintf(stderr, "lw attr: %s %s: %s\n", what, file, status_text(status));
+	fprintf(stderr, "lw attr: %s %s: %s\n", what, TerminalText(file).c_str(),
+		status_text(status));
+	return kExitFailure;
+}
+
+int NoAttribute(const char* file, const char* name)
+{
+	fprintf(stderr, "lw attr: %s has no attribute %s\n", TerminalText(file).c_str(),
+		TerminalText(name).c_str());
 	return kExitFailure;
 }
 
@@ -152,8 +162,9 @@ void PrintValue(type_code code, const std::vector<uint8>& bytes)
 {
 	ValueKind kind = KindOfCode(code);
 	if (kind == ValueKind::kString) {
+		// Up to the terminating NUL that strings are stored with.
 		std::string text(bytes.begin(), bytes.end());
-		printf("%s\n", text.c_str());
+		printf("%s\n", TerminalText(text.c_str()).c_str());
 	} else if (kind == ValueKind::kInt32 && bytes.size() == sizeof(int32)) {
 		int32 value;
 		memcpy(&value, bytes.data(), sizeof(value));
@@ -177,11 +188,12 @@ int List(BNode& node, const char* file)
 	status_t status;
 	while ((status = node.GetNextAttrName(name)) == B_OK) {
 		attr_info info;
+		std::string shownName = TerminalText(name);
 		if (node.GetAttrInfo(name, &info) != B_OK) {
-			printf("%s\t?\t?\n", name);
+			printf("%s\t?\t?\n", shownName.c_str());
 			continue;
 		}
-		printf("%s\t%s\t%" PRId64 "\n", name, CodeText(info.type).c_str(),
+		printf("%s\t%s\t%" PRId64 "\n", shownName.c_str(), CodeText(info.type).c_str(),
 			static_cast<int64>(info.size));
 	}
 	return status == B_ENTRY_NOT_FOUND ? kExitSuccess : Fail("cannot list the attributes of",
@@ -192,10 +204,8 @@ int Read(BNode& node, const char* file, const char* name)
 {
 	attr_info info;
 	status_t status = node.GetAttrInfo(name, &info);
-	if (status == B_ENTRY_NOT_FOUND) {
-		fprintf(stderr, "lw attr: %s has no attribute %s\n", file, name);
-		return kExitFailure;
-	}
+	if (status == B_ENTRY_NOT_FOUND)
+		return NoAttribute(file, name);
 	if (status != B_OK)
 		return Fail("cannot read the attribute of", file, status);
 	std::vector<uint8> bytes(info.size);
@@ -216,12 +226,13 @@ int Write(BNode& node, const char* file, int argc, char** argv)
 	else if (argc != 4)
 		return Usage();
 	if (type == nullptr) {
-		fprintf(stderr, "lw attr: unknown type %s\n", argv[5]);
+		fprintf(stderr, "lw attr: unknown type %s\n", TerminalText(argv[5]).c_str());
 		return kExitUsage;
 	}
 	std::vector<uint8> bytes;
 	if (!EncodeValue(type->kind, argv[3], &bytes)) {
-		fprintf(stderr, "lw attr: %s is not a value of type %s\n", argv[3], type->name);
+		fprintf(stderr, "lw attr: %s is not a value of type %s\n", TerminalText(argv[3]).c_str(),
+			type->name);
 		return kExitUsage;
 	}
 	ssize_t written = node.WriteAttr(argv[2], type->code, 0, bytes.data(), bytes.size());
@@ -259,10 +270,8 @@ int Run(int argc, char** argv)
 		return Write(node, file, argc, argv);
 
 	status_t status = node.RemoveAttr(argv[2]);
-	if (status == B_ENTRY_NOT_FOUND) {
-		fprintf(stderr, "lw attr: %s has no attribute %s\n", file, argv[2]);
-		return kExitFailure;
-	}
+	if (status == B_ENTRY_NOT_FOUND)
+		return NoAttribute(file, argv[2]);
 	return status == B_OK ? kExitSuccess : Fail("cannot remove the attribute of", file, status);
 }
 

@@ -11,6 +11,7 @@
 #include <Resources.h>
 
 #include "CommandRegistry.h"
+#include "TerminalText.h"
 
 namespace {
 
@@ -99,24 +100,25 @@ int RunIcon(int argc, char** argv)
 	BResources resources;
 	status_t status = resources.SetTo(executable);
 	if (status == B_NAME_NOT_FOUND) {
-		fprintf(stderr, "lw icon: %s has no resources, so no icon\n", executable);
+		fprintf(stderr, "lw icon: %s has no resources, so no icon\n",
+			TerminalText(executable).c_str());
 		return kExitFailure;
 	}
 	if (status != B_OK) {
-		fprintf(stderr, "lw icon: %s: cannot read its resources: %s\n", executable,
-			status_text(status));
+		fprintf(stderr, "lw icon: %s: cannot read its resources: %s\n",
+			TerminalText(executable).c_str(), status_text(status));
 		return kExitFailure;
 	}
 	size_t size = 0;
 	const void* data = resources.LoadResource(kind->type, kind->name, &size);
 	if (data == nullptr) {
-		fprintf(stderr, "lw icon: %s has no %d x %d icon (\"%s\")\n", executable, kind->size,
-			kind->size, kind->name);
+		fprintf(stderr, "lw icon: %s has no %d x %d icon (\"%s\")\n",
+			TerminalText(executable).c_str(), kind->size, kind->size, kind->name);
 		return kExitFailure;
 	}
 	if (size != (size_t)kind->size * kind->size) {
-		fprintf(stderr, "lw icon: %s: the icon \"%s\" holds %zu bytes, not %d\n", executable,
-			kind->name, size, kind->size * kind->size);
+		fprintf(stderr, "lw icon: %s: the icon \"%s\" holds %zu bytes, not %d\n",
+			TerminalText(executable).c_str(), kind->name, size, kind->size * kind->size);
 		return kExitFailure;
 	}
 
@@ -124,7 +126,8 @@ int RunIcon(int argc, char** argv)
 	PaintIcon(static_cast<const uint8*>(data), kind->size, &pixels);
 	status = PngWriter::WriteWithAlpha(output, pixels);
 	if (status != B_OK) {
-		fprintf(stderr, "lw icon: cannot write %s: %s\n", output, status_text(status));
+		fprintf(stderr, "lw icon: cannot write %s: %s\n", TerminalText(output).c_str(),
+			status_text(status));
 		return kExitFailure;
 	}
 	return kExitSuccess;

@@ -20,6 +20,7 @@
 #include <VolumeRoster.h>
 
 #include "CommandRegistry.h"
+#include "TerminalText.h"
 
 extern char** environ;
 
@@ -119,7 +120,8 @@ int Launch(const std::string& executable, const char* url, bool wait)
 	pid_t child = 0;
 	int error = posix_spawn(&child, executable.c_str(), nullptr, nullptr, arguments, environ);
 	if (error != 0) {
-		fprintf(stderr, "lw open: cannot start %s: %s\n", executable.c_str(), strerror(error));
+		fprintf(stderr, "lw open: cannot start %s: %s\n", TerminalText(executable).c_str(),
+			strerror(error));
 		return kExitFailure;
 	}
 	if (!wait)
@@ -161,7 +163,7 @@ int RunOpen(int argc, char** argv)
 	std::string executable;
 	if (!FindExecutable(urlType, signature, &executable)) {
 		fprintf(stderr, "lw open: the application %s chosen for %s links cannot be found\n",
-			signature, scheme.c_str());
+			TerminalText(signature).c_str(), scheme.c_str());
 		return kExitFailure;
 	}
 	return Launch(executable, url, wait);

@@ -10,6 +10,7 @@
 #include <VolumeRoster.h>
 
 #include "CommandRegistry.h"
+#include "TerminalText.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ int PrintHits(const BVolume& volume, const char* predicate)
 	if (status != B_OK) {
 		char name[B_FILE_NAME_LENGTH] = "?";
 		volume.GetName(name);
-		fprintf(stderr, "lw query: cannot search the volume %s: %s\n", name,
+		fprintf(stderr, "lw query: cannot search the volume %s: %s\n", TerminalText(name).c_str(),
 			status == B_NOT_SUPPORTED ? "it has no index (see lw reindex)"
 				: status_text(status));
 		return kExitFailure;
@@ -45,7 +46,7 @@ int PrintHits(const BVolume& volume, const char* predicate)
 	while (query.GetNextRef(&ref) == B_OK) {
 		BPath path(&ref);
 		if (path.InitCheck() == B_OK)
-			printf("%s\n", path.Path());
+			printf("%s\n", TerminalText(path.Path()).c_str());
 	}
 	return -1;
 }
@@ -80,8 +81,8 @@ int Run(int argc, char** argv)
 		BVolume volume;
 		status_t status = volume.SetToVolumeOf(volumePath);
 		if (status != B_OK) {
-			fprintf(stderr, "lw query: no volume holds %s: %s\n", volumePath,
-				status_text(status));
+			fprintf(stderr, "lw query: no volume holds %s: %s\n",
+				TerminalText(volumePath).c_str(), status_text(status));
 			return kExitFailure;
 		}
 		int result = PrintHits(volume, predicate);

@@ -19,6 +19,7 @@
 #include <Resources.h>
 
 #include "CommandRegistry.h"
+#include "TerminalText.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ const char* const kAttributes[] = {"BEOS:APP_SIG", "BEOS:TYPE", "BEOS:APP_FLAGS"
 
 int Fail(const char* command, const char* path, const char* what)
 {
-	fprintf(stderr, "lw %s: %s: %s\n", command, path, what);
+	fprintf(stderr, "lw %s: %s: %s\n", command, TerminalText(path).c_str(), what);
 	return kExitFailure;
 }
 
@@ -281,7 +282,8 @@ int Register(int argc, char** argv)
 	for (const char* icon : icons) {
 		status_t status = ReadPngIcon(icon, &identity);
 		if (status == B_BAD_VALUE) {
-			fprintf(stderr, "lw register: %s: an icon must be 16x16 or 32x32 pixels\n", icon);
+			fprintf(stderr, "lw register: %s: an icon must be 16x16 or 32x32 pixels\n",
+				TerminalText(icon).c_str());
 			return kExitUsage;
 		}
 		if (status != B_OK)
@@ -298,12 +300,13 @@ int Register(int argc, char** argv)
 		return Fail("register", path, "has no signature in its resources; give --signature");
 	if (!BMimeType::IsValid(identity.signature.c_str())) {
 		fprintf(stderr, "lw register: \"%s\" is not a valid signature\n",
-			identity.signature.c_str());
+			TerminalText(identity.signature).c_str());
 		return kExitUsage;
 	}
 	for (const std::string& type : identity.supported) {
 		if (!IsSupportedName(type)) {
-			fprintf(stderr, "lw register: \"%s\" is not a valid type\n", type.c_str());
+			fprintf(stderr, "lw register: \"%s\" is not a valid type\n",
+				TerminalText(type).c_str());
 			return kExitUsage;
 		}
 	}
@@ -314,7 +317,7 @@ int Register(int argc, char** argv)
 	status = RegisterType(identity, executable);
 	if (status != B_OK)
 		return Fail("register", identity.signature.c_str(), status_text(status));
-	printf("registered %s (%zu supported types)\n", identity.signature.c_str(),
+	printf("registered %s (%zu supported types)\n", TerminalText(identity.signature).c_str(),
 		identity.supported.size());
 	return kExitSuccess;
 }
@@ -343,18 +346,18 @@ int Unregister(int argc, char** argv)
 	entry_ref hint;
 	if (application.GetAppHint(&hint) != B_OK) {
 		printf("removed the attributes; %s has no registration to take back\n",
-			signature.String());
+			TerminalText(signature.String()).c_str());
 		return kExitSuccess;
 	}
 	if (hint != executable) {
 		printf("removed the attributes; %s stays registered for another executable\n",
-			signature.String());
+			TerminalText(signature.String()).c_str());
 		return kExitSuccess;
 	}
 	status_t status = application.Delete();
 	if (status != B_OK)
 		return Fail("unregister", signature.String(), status_text(status));
-	printf("unregistered %s\n", signature.String());
+	printf("unregistered %s\n", TerminalText(signature.String()).c_str());
 	return kExitSuccess;
 }
 

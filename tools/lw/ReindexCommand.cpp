@@ -4,12 +4,14 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <Path.h>
 #include <Volume.h>
 
 #include "AttributeIndex.h"
 #include "CommandRegistry.h"
+#include "TerminalText.h"
 
 namespace {
 
@@ -30,26 +32,29 @@ int Run(int argc, char** argv)
 	BVolume volume;
 	status_t status = volume.SetToVolumeOf(argv[1]);
 	if (status != B_OK) {
-		fprintf(stderr, "lw reindex: no volume holds %s: %s\n", argv[1], status_text(status));
+		fprintf(stderr, "lw reindex: no volume holds %s: %s\n", TerminalText(argv[1]).c_str(),
+			status_text(status));
 		return kExitFailure;
 	}
-	char name[B_FILE_NAME_LENGTH] = "";
-	volume.GetName(name);
+	char volumeName[B_FILE_NAME_LENGTH] = "";
+	volume.GetName(volumeName);
+	std::string name = TerminalText(volumeName);
 	int64 count = 0;
 	status = AttributeIndex::Reindex(volume.Device(), &count);
 	if (status == B_NOT_SUPPORTED) {
-		fprintf(stderr, "lw reindex: the volume %s takes no %s\n", name,
+		fprintf(stderr, "lw reindex: the volume %s takes no %s\n", name.c_str(),
 			volume.KnowsAttr() ? "queries" : "attributes");
 		return kExitFailure;
 	}
 	if (status != B_OK) {
-		fprintf(stderr, "lw reindex: cannot index the volume %s: %s\n", name,
+		fprintf(stderr, "lw reindex: cannot index the volume %s: %s\n", name.c_str(),
 			status_text(status));
 		return kExitFailure;
 	}
 	BPath root;
 	volume.GetRootPath(&root);
-	printf("indexed %" PRId64 " entries on %s (%s)\n", count, name, root.Path());
+	printf("indexed %" PRId64 " entries on %s (%s)\n", count, name.c_str(),
+		root.Path() != nullptr ? TerminalText(root.Path()).c_str() : "?");
 	return kExitSuccess;
 }
 

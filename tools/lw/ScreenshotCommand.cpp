@@ -13,6 +13,7 @@
 #include <PngWriter.h>
 
 #include "CommandRegistry.h"
+#include "TerminalText.h"
 
 namespace {
 
@@ -76,7 +77,8 @@ int RunScreenshot(int argc, char** argv)
 			displayName = argv[++index];
 		else if (strcmp(argv[index], "--window") == 0 && index + 1 < argc) {
 			if (!ParseWindowId(argv[++index], &window)) {
-				fprintf(stderr, "lw screenshot: %s is not an X window id\n", argv[index]);
+				fprintf(stderr, "lw screenshot: %s is not an X window id\n",
+					TerminalText(argv[index]).c_str());
 				return kExitUsage;
 			}
 		}
@@ -94,8 +96,9 @@ int RunScreenshot(int argc, char** argv)
 
 	Display* display = XOpenDisplay(displayName);
 	if (display == nullptr) {
+		const char* shownName = displayName != nullptr ? displayName : getenv("DISPLAY");
 		fprintf(stderr, "lw screenshot: cannot open the X display %s\n",
-			displayName != nullptr ? displayName : getenv("DISPLAY") != nullptr ? getenv("DISPLAY") : "(DISPLAY is not set)");
+			shownName != nullptr ? TerminalText(shownName).c_str() : "(DISPLAY is not set)");
 		return kExitFailure;
 	}
 	if (window == 0)
@@ -118,7 +121,8 @@ int RunScreenshot(int argc, char** argv)
 
 	status_t status = PngWriter::Write(path, pixels);
 	if (status != B_OK) {
-		fprintf(stderr, "lw screenshot: cannot write %s: %s\n", path, status_text(status));
+		fprintf(stderr, "lw screenshot: cannot write %s: %s\n", TerminalText(path).c_str(),
+			status_text(status));
 		return kExitFailure;
 	}
 	return kExitSuccess;

@@ -10,6 +10,7 @@
 #include <Messenger.h>
 
 #include "CommandRegistry.h"
+#include "TerminalText.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ bool SplitField(const char* text, std::string* name, std::string* value)
 
 int UsageError(const char* problem, const char* detail)
 {
-	fprintf(stderr, "lw send: %s%s\n\n%s", problem, detail, kUsage);
+	fprintf(stderr, "lw send: %s%s\n\n%s", problem, TerminalText(detail).c_str(), kUsage);
 	return kExitUsage;
 }
 
@@ -144,11 +145,13 @@ int RunSend(int argc, char** argv)
 
 	status_t status = BMessenger(signature).SendMessage(&message, nullptr, kWriteTimeout);
 	if (status == B_BAD_PORT_ID) {
-		fprintf(stderr, "lw send: no running application with signature %s\n", signature);
+		fprintf(stderr, "lw send: no running application with signature %s\n",
+			TerminalText(signature).c_str());
 		return kExitFailure;
 	}
 	if (status != B_OK) {
-		fprintf(stderr, "lw send: cannot deliver to %s: %s\n", signature, status_text(status));
+		fprintf(stderr, "lw send: cannot deliver to %s: %s\n", TerminalText(signature).c_str(),
+			status_text(status));
 		return kExitFailure;
 	}
 	return kExitSuccess;

@@ -9,6 +9,7 @@
 #include <Path.h>
 
 #include "CommandRegistry.h"
+#include "TerminalText.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int Failed(const char* type, status_t status, const char* notFound = "not instal
 		why = notFound;
 	else if (status == B_FILE_EXISTS)
 		why = "already installed";
-	fprintf(stderr, "lw types: %s: %s\n", type, why);
+	fprintf(stderr, "lw types: %s: %s\n", TerminalText(type).c_str(), why);
 	return kExitFailure;
 }
 
@@ -54,7 +55,8 @@ bool OpenType(const char* name, BMimeType* mime)
 {
 	if (mime->SetTo(name) == B_OK)
 		return true;
-	fprintf(stderr, "lw types: \"%s\" is not a valid type name (supertype/subtype)\n", name);
+	fprintf(stderr, "lw types: \"%s\" is not a valid type name (supertype/subtype)\n",
+		TerminalText(name).c_str());
 	return false;
 }
 
@@ -63,7 +65,8 @@ bool ParseWhich(const char* which, bool* isLong)
 	*isLong = strcmp(which, "long") == 0;
 	if (*isLong || strcmp(which, "short") == 0)
 		return true;
-	fprintf(stderr, "lw types: say \"short\" or \"long\", not \"%s\"\n", which);
+	fprintf(stderr, "lw types: say \"short\" or \"long\", not \"%s\"\n",
+		TerminalText(which).c_str());
 	return false;
 }
 
@@ -71,7 +74,7 @@ void PrintStrings(const BMessage& message, const char* field, const char* indent
 {
 	const char* text;
 	for (int32 i = 0; message.FindString(field, i, &text) == B_OK; i++)
-		printf("%s%s\n", indent, text);
+		printf("%s%s\n", indent, TerminalText(text).c_str());
 }
 
 int List(int argc, char** argv)
@@ -82,7 +85,8 @@ int List(int argc, char** argv)
 	status_t status = argc == 0 ? BMimeType::GetInstalledTypes(&types)
 		: BMimeType::GetInstalledTypes(argv[0], &types);
 	if (status == B_BAD_VALUE) {
-		fprintf(stderr, "lw types: \"%s\" is not a valid supertype\n", argv[0]);
+		fprintf(stderr, "lw types: \"%s\" is not a valid supertype\n",
+			TerminalText(argv[0]).c_str());
 		return kExitUsage;
 	}
 	if (status != B_OK)
@@ -91,10 +95,11 @@ int List(int argc, char** argv)
 	return kExitSuccess;
 }
 
-// One line of "show": the value, or "(none)" when the database has none.
+// One line of "show": the value, or "(none)" when the database has none
+// (value is then not read).
 void PrintValue(const char* label, status_t status, const char* value)
 {
-	printf("%-24s%s\n", label, status == B_OK ? value : "(none)");
+	printf("%-24s%s\n", label, status == B_OK ? TerminalText(value).c_str() : "(none)");
 }
 
 int Show(BMimeType& mime)
@@ -102,7 +107,7 @@ int Show(BMimeType& mime)
 	if (!mime.IsInstalled())
 		return Failed(mime.Type(), B_ENTRY_NOT_FOUND);
 	char text[B_MIME_TYPE_LENGTH];
-	printf("%-24s%s\n", "type:", mime.Type());
+	PrintValue("type:", B_OK, mime.Type());
 	status_t status = mime.GetShortDescription(text);
 	PrintValue("short description:", status, text);
 	status = mime.GetLongDescription(text);
@@ -159,7 +164,7 @@ int GetDescription(BMimeType& mime, const char* which)
 		return Failed(mime.Type(), status,
 			mime.IsInstalled() ? "has no such description" : "not installed");
 	}
-	printf("%s\n", text);
+	printf("%s\n", TerminalText(text).c_str());
 	return kExitSuccess;
 }
 
@@ -167,7 +172,8 @@ int SetPreferred(BMimeType& mime, const char* signature)
 {
 	bool clear = strcmp(signature, "--none") == 0;
 	if (!clear && !BMimeType::IsValid(signature)) {
-		fprintf(stderr, "lw types: \"%s\" is not a valid signature\n", signature);
+		fprintf(stderr, "lw types: \"%s\" is not a valid signature\n",
+			TerminalText(signature).c_str());
 		return kExitUsage;
 	}
 	status_t status = mime.SetPreferredApp(clear ? nullptr : signature, B_OPEN);
@@ -182,7 +188,7 @@ int GetPreferred(BMimeType& mime)
 		return Failed(mime.Type(), status,
 			mime.IsInstalled() ? "has no preferred application" : "not installed");
 	}
-	printf("%s\n", signature);
+	printf("%s\n", TerminalText(signature).c_str());
 	return kExitSuccess;
 }
 
@@ -195,7 +201,7 @@ int SetHint(BMimeType& mime, const char* path)
 	BEntry entry(path, true);
 	entry_ref ref;
 	if (!entry.Exists() || entry.GetRef(&ref) != B_OK) {
-		fprintf(stderr, "lw types: %s: no such file\n", path);
+		fprintf(stderr, "lw types: %s: no such file\n", TerminalText(path).c_str());
 		return kExitFailure;
 	}
 	status_t status = mime.SetAppHint(&ref);

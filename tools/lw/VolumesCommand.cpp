@@ -7,6 +7,7 @@
 #include <VolumeRoster.h>
 
 #include "CommandRegistry.h"
+#include "TerminalText.h"
 #include "VolumeTable.h"
 
 namespace {
@@ -49,7 +50,7 @@ int Run(int argc, char**)
 		return kExitUsage;
 	}
 	for (const std::string& problem : VolumeTable::Current()->Problems())
-		fprintf(stderr, "lw volumes: %s\n", problem.c_str());
+		fprintf(stderr, "lw volumes: %s\n", TerminalText(problem).c_str());
 
 	BVolumeRoster roster;
 	BVolume volume;
@@ -58,8 +59,9 @@ int Run(int argc, char**)
 		volume.GetName(name);
 		BPath root;
 		volume.GetRootPath(&root);
-		printf("0x%llx\t%s\t%s\t%s\n", static_cast<unsigned long long>(volume.Device()), name,
-			root.Path() != nullptr ? root.Path() : "?", Capabilities(volume).c_str());
+		std::string shownRoot = root.Path() != nullptr ? TerminalText(root.Path()) : "?";
+		printf("0x%llx\t%s\t%s\t%s\n", static_cast<unsigned long long>(volume.Device()),
+			TerminalText(name).c_str(), shownRoot.c_str(), Capabilities(volume).c_str());
 	}
 	return kExitSuccess;
 }

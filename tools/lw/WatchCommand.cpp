@@ -14,6 +14,7 @@
 #include <MimeType.h>
 
 #include "CommandRegistry.h"
+#include "TerminalText.h"
 
 namespace {
 
@@ -83,9 +84,10 @@ public:
 		message->FindInt32("be:which", &which);
 		message->FindString("be:type", &type);
 		message->FindString("be:extra_type", &extra);
-		printf("which=0x%08x (%s) type=%s", (unsigned)which, BitNames(which).c_str(), type);
+		printf("which=0x%08x (%s) type=%s", (unsigned)which, BitNames(which).c_str(),
+			TerminalText(type).c_str());
 		if (extra != nullptr)
-			printf(" extra=%s", extra);
+			printf(" extra=%s", TerminalText(extra).c_str());
 		printf("\n");
 		fflush(stdout);
 		if (fLimit > 0 && ++fPrinted >= fLimit)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CommandRegistry.h"
+#include "TerminalText.h"
 
 namespace {
 
@@ -18,6 +19,10 @@ void PrintCommands(FILE* out)
 		"       lw COMMAND --help\n\ncommands:\n");
 	for (const LwCommand& command : CommandRegistry::All())
 		fprintf(out, "  %-12s %s\n", command.name, command.summary);
+	fputs("\nText that lw prints from its arguments, files and the type database\n"
+		"(names, paths, values) is escaped as in C: \\e, \\n, \\t and the other short\n"
+		"escapes, \\xNN for any other control character or byte that is not UTF-8,\n"
+		"\\\\ for a backslash; other UTF-8 text is printed as it is.\n", out);
 }
 
 }	// namespace
@@ -34,7 +39,8 @@ int main(int argc, char** argv)
 	}
 	const LwCommand* command = CommandRegistry::Find(argv[1]);
 	if (command == nullptr) {
-		fprintf(stderr, "lw: unknown command \"%s\" (\"lw --help\" lists the commands)\n", argv[1]);
+		fprintf(stderr, "lw: unknown command \"%s\" (\"lw --help\" lists the commands)\n",
+			TerminalText(argv[1]).c_str());
 		return kExitUsage;
 	}
 	if (argc == 3 && IsHelp(argv[2])) {
