@@ -1,14 +1,19 @@
-// Exclusive launch, with the real executable: a second launch while the
-// first runs hands over to it and exits, and the first goes on.
+// Launches of the real executable: a second launch while the first runs
+// hands over to it and exits, and the first goes on; a settings node that is
+// not a file holds nothing up.
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "SpecialNodes.h"
 #include "TestEnvironment.h"
 
 namespace lwtest {
@@ -83,6 +88,46 @@ TEST(LaunchTest, ASecondLaunchExitsAndTheFirstGoesOn)
 		kill(first, SIGKILL);
 	EXPECT_EQ(status, 0);
 	EXPECT_FALSE(Answers());
+}
+
+// The real program with a settings "file" that is not a file, nobody at
+// the other end of the pipe: it starts, answers and quits when asked,
+// instead of waiting for ever for the pipe to bring its frame.
+TEST(LaunchTest, ASettingsNodeThatIsNotAFileNeitherHoldsNorBreaksTheProgram)
+{
+	const std::string settings = TemporaryHome() + "/config/Linkwright.bmsg";
+	const struct {
+		const char* label;
+		mode_t kind;
+	} kNodes[] = {
+		{"named pipe", S_IFIFO},
+		{"socket", S_IFSOCK},
+		{"folder", S_IFDIR},
+	};
+	for (const auto& node : kNodes) {
+		SCOPED_TRACE(node.label);
+		std::optional<SpecialNode> held;
+		if (node.kind == S_IFIFO)
+			ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+		else if (node.kind == S_IFSOCK)
+			held.emplace(SpecialNode::BoundSocket(settings));
+		else
+			ASSERT_EQ(mkdir(settings.c_str(), 0700), 0);
+
+		pid_t program = Launch(Program());
+		ASSERT_TRUE(WaitUntilAnswering()) << "the program never answered";
+		std::string quit = Lw() + " send " + kSignature + " _QRQ";
+		ASSERT_EQ(system(quit.c_str()), 0);
+		int status = WaitForExit(program, std::chrono::seconds(20));
+		if (status < 0) {
+			kill(program, SIGKILL);
+			WaitForExit(program, std::chrono::seconds(5));
+		}
+		EXPECT_EQ(status, 0) << "the program did not quit when asked";
+		EXPECT_EQ(NodeKind(settings), node.kind);
+		held.reset();
+		std::filesystem::remove(settings);
+	}
 }
 
 }	// namespace

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 #include <DataIO.h>
 #include <Message.h>
 
 #include "ProgramFixture.h"
+#include "SpecialNodes.h"
 
 namespace lwtest {
 namespace {
@@ -130,15 +132,62 @@ TEST_F(SettingsTest, BytesBehindTheMessageAreIgnoredAndKept)
 	EXPECT_EQ(savedFrame, BRect(100, 100, 500, 400));
 }
 
-TEST_F(SettingsTest, ASettingsFileThatCannotBeOpenedChangesNothingVisible)
+// A settings "file" that is a folder, a named pipe or a socket cannot be
+// opened: the window opens centred and works, and the node is neither read
+// nor written. The pipe holds a saved frame that a read would find (and so
+// move the window) and that a write would add to.
+struct SettingsNode {
+	const char* name;
+	mode_t kind;
+};
+
+void PrintTo(const SettingsNode& node, std::ostream* out)
 {
-	std::filesystem::create_directories(SettingsPath());
-	StartProgram();
-	EXPECT_NEAR(WindowFrame().left, 336.5, 0.5);
-	EXPECT_EQ(SelectedRow(), 0);
-	QuitProgram();
-	EXPECT_TRUE(std::filesystem::is_directory(SettingsPath()));
+	*out << node.name;
 }
+
+class SettingsNodeTest : public ProgramFixture,
+	public testing::WithParamInterface<SettingsNode> {};
+
+TEST_P(SettingsNodeTest, IsNeitherReadNorWrittenAndTheWindowIsCentredAndWorks)
+{
+	const std::string inPipe = FlattenedSettings(BRect(100, 100, 500, 400));
+	std::optional<SpecialNode> held;
+	switch (GetParam().kind) {
+		case S_IFDIR:
+			std::filesystem::create_directories(SettingsPath());
+			break;
+		case S_IFIFO:
+			held.emplace(SpecialNode::NamedPipe(SettingsPath(), inPipe));
+			break;
+		case S_IFSOCK:
+			held.emplace(SpecialNode::BoundSocket(SettingsPath()));
+			break;
+	}
+	StartProgram();
+	BRect frame = WindowFrame();
+	EXPECT_NEAR(frame.left, 336.5, 0.5);
+	EXPECT_NEAR(frame.top, 251.5, 0.5);
+	EXPECT_EQ(SelectedRow(), 0);
+	ClickRow(2);
+	EXPECT_EQ(SelectedRow(), 2);
+	// A frame of its own, so that a write would not put back what it read.
+	Window()->Lock();
+	Window()->MoveTo(120, 80);
+	Window()->Unlock();
+	QuitProgram();
+
+	EXPECT_EQ(NodeKind(SettingsPath()), GetParam().kind);
+	if (GetParam().kind == S_IFIFO) {
+		EXPECT_EQ(held->DrainPipe(), inPipe);
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, SettingsNodeTest, testing::Values(
+	SettingsNode{"Folder", S_IFDIR},
+	SettingsNode{"NamedPipe", S_IFIFO},
+	SettingsNode{"Socket", S_IFSOCK}),
+	[](const testing::TestParamInfo<SettingsNode>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsTest, AnyMessageCodeIsReadForItsFrame)
 {
