@@ -250,10 +250,44 @@ INSTANTIATE_TEST_SUITE_P(Files, UnusableSettingsTest, testing::Values(
 	UnusableFrame{"Garbage", std::string("not a message at all")},
 	UnusableFrame{"FrameOfAnotherType", SettingsWithoutFrame()},
 	UnusableFrame{"NotANumber", FlattenedSettings(BRect(kNaN, 100, 500, 400))},
-	UnusableFrame{"Infinite", FlattenedSettings(BRect(100, 100, kInfinity, 400))},
-	UnusableFrame{"NoWidth", FlattenedSettings(BRect(100, 100, 100, 400))},
-	UnusableFrame{"InvertedHeight", FlattenedSettings(BRect(100, 400, 500, 100))}),
+	UnusableFrame{"Infinite", FlattenedSettings(BRect(100, 100, kInfinity, 400))}),
 	[](const testing::TestParamInfo<UnusableFrame>& info) { return std::string(info.param.name); });
+
+// A saved frame without area or turned inside out is used as read: the
+// window goes to its left-top corner, the size limits (350 to 65000 wide,
+// 235 to 65000 high) govern the size, and the window is pushed on screen.
+struct LimitedFrame {
+	const char* name;
+	BRect saved;
+	BRect expected;
+};
+
+void PrintTo(const LimitedFrame& frame, std::ostream* out)
+{
+	*out << frame.name;
+}
+
+class LimitedFrameTest : public ProgramFixture, public testing::WithParamInterface<LimitedFrame> {};
+
+TEST_P(LimitedFrameTest, IsUsedAsReadWithinTheSizeLimits)
+{
+	WriteSettingsFile(FlattenedSettings(GetParam().saved));
+	StartProgram();
+	BRect frame = WindowFrame();
+	const BRect& expected = GetParam().expected;
+	EXPECT_FLOAT_EQ(frame.left, expected.left);
+	EXPECT_FLOAT_EQ(frame.top, expected.top);
+	EXPECT_FLOAT_EQ(frame.right, expected.right);
+	EXPECT_FLOAT_EQ(frame.bottom, expected.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, LimitedFrameTest, testing::Values(
+	LimitedFrame{"NoArea", BRect(100, 100, 100, 100), BRect(100, 100, 450, 335)},
+	LimitedFrame{"NoWidth", BRect(100, 100, 100, 400), BRect(100, 100, 450, 400)},
+	LimitedFrame{"InvertedHeight", BRect(100, 400, 500, 100), BRect(100, 400, 500, 635)},
+	LimitedFrame{"InvertedWidth", BRect(500, 100, 100, 400), BRect(500, 100, 850, 400)},
+	LimitedFrame{"NoAreaAtTheRightEdge", BRect(1000, 100, 1000, 100), BRect(673, 100, 1023, 335)}),
+	[](const testing::TestParamInfo<LimitedFrame>& info) { return std::string(info.param.name); });
 
 }	// namespace
 }	// namespace lwtest
