@@ -16,6 +16,7 @@
 #include "Resources.h"
 #include "RosterListener.h"
 #include "RosterSocket.h"
+#include "StandardFolders.h"
 
 BApplication* be_app = nullptr;
 BMessenger be_app_messenger;
@@ -116,6 +117,7 @@ void BApplication::Initialize(const char* signature, status_t* error)
 	} else {
 		ReadResources();
 		JoinRoster();
+		MakeSettingsFolder();
 	}
 	if (error != nullptr)
 		*error = fInitStatus;
@@ -180,6 +182,21 @@ void BApplication::HandOverLaunch()
 	// The running instance is the application; this process only knocked.
 	fflush(nullptr);
 	_exit(0);
+}
+
+// The user's settings folder is part of the system an application runs on,
+// as it always exists where these programs come from: a program looks for
+// it without making it, so on a new account it is made here (0700).
+void BApplication::MakeSettingsFolder()
+{
+	std::string path;
+	status_t status = StandardFolders::Locate(StandardFolder::kSettings, &path);
+	if (status == B_OK)
+		status = StandardFolders::Make(path);
+	if (status != B_OK) {
+		fprintf(stderr, "BApplication: the settings folder \"%s\" cannot be made: %s\n",
+			path.c_str(), status_text(status));
+	}
 }
 
 status_t BApplication::InitCheck() const

@@ -2,6 +2,8 @@
 // thread that calls Run. The constructor reads the executable's resources;
 // for a B_EXCLUSIVE_LAUNCH application it takes the signature's roster lock,
 // or hands the launch to the running instance and exits the process with 0.
+// It then makes the user's settings folder when it is missing (0700), so
+// that every application finds it, also on a new account.
 // The roster socket then carries messages from other processes of the same
 // user (lw send) into this looper's queue.
 #pragma once
@@ -45,6 +47,7 @@ private:
 	void Initialize(const char* signature, status_t* error);
 	void ReadResources();
 	void JoinRoster();
+	void MakeSettingsFolder();
 	// Gives this launch to the instance that runs already and ends the process.
 	[[noreturn]] void HandOverLaunch();
 	void DeliverArgv(BMessage* message);

@@ -3,6 +3,8 @@
 // written in place without losing what lies behind the message.
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -10,7 +12,9 @@
 #include <Message.h>
 
 #include "ProgramFixture.h"
+#include "ScopedVariable.h"
 #include "SpecialNodes.h"
+#include "TestEnvironment.h"
 
 namespace lwtest {
 namespace {
@@ -130,6 +134,43 @@ TEST_F(SettingsTest, BytesBehindTheMessageAreIgnoredAndKept)
 	BRect savedFrame;
 	ASSERT_EQ(ReadSettings(bytes).FindRect("winframe", &savedFrame), B_OK);
 	EXPECT_EQ(savedFrame, BRect(100, 100, 500, 400));
+}
+
+// On a new account the settings folder does not exist yet, whether the
+// variable names it or the home holds it: the platform makes it, so the
+// settings file is created and the frame kept.
+TEST_F(SettingsTest, OnANewAccountTheSettingsFileIsCreatedAndTheFrameKept)
+{
+	const struct {
+		const char* label;
+		bool configVariable;
+	} kAccounts[] = {
+		{"XDG_CONFIG_HOME names a missing folder", true},
+		{"no XDG_CONFIG_HOME and no ~/.config", false},
+	};
+	for (const auto& account : kAccounts) {
+		SCOPED_TRACE(account.label);
+		std::filesystem::remove_all(TemporaryHome() + "/config");
+		std::filesystem::remove_all(TemporaryHome() + "/.config");
+		ScopedVariable config("XDG_CONFIG_HOME",
+			account.configVariable ? (TemporaryHome() + "/config").c_str() : nullptr);
+		const std::string settings
+			= TemporaryHome() + (account.configVariable ? "/config" : "/.config") + "/Linkwright.bmsg";
+
+		StartProgram();
+		EXPECT_TRUE(std::filesystem::is_regular_file(settings));
+		Window()->Lock();
+		Window()->MoveTo(200, 150);
+		BRect last = Window()->Frame();
+		Window()->Unlock();
+		QuitProgram();
+
+		std::ifstream file(settings, std::ios::binary);
+		std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+		BRect savedFrame;
+		ASSERT_EQ(ReadSettings(bytes).FindRect("winframe", &savedFrame), B_OK);
+		EXPECT_EQ(savedFrame, last);
+	}
 }
 
 // A settings "file" that is a folder, a named pipe or a socket cannot be
