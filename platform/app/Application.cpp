@@ -13,6 +13,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "DisplayChoice.h"
+#include "ProgramInfo.h"
 #include "Resources.h"
 #include "RosterListener.h"
 #include "RosterSocket.h"
@@ -115,7 +117,12 @@ void BApplication::Initialize(const char* signature, status_t* error)
 			signature != nullptr ? signature : "", kSignaturePrefix);
 		fInitStatus = B_BAD_VALUE;
 	} else {
-		ReadResources();
+		BResources resources;
+		resources.SetToRunningExecutable();
+		ReadResources(resources);
+		AnswerStandardOption(ProgramInfo(resources));
+		if (DisplayChoice::Chosen() == DisplayKind::kNone)
+			DisplayChoice::Refuse();
 		JoinRoster();
 		MakeSettingsFolder();
 	}
@@ -123,11 +130,8 @@ void BApplication::Initialize(const char* signature, status_t* error)
 		*error = fInitStatus;
 }
 
-void BApplication::ReadResources()
+void BApplication::ReadResources(const BResources& resources)
 {
-	BResources resources;
-	if (resources.SetToRunningExecutable() != B_OK)
-		return;
 	size_t size = 0;
 	const void* flags = resources.LoadResource('APPF', 1, &size);
 	if (flags != nullptr && size == sizeof(int32)) {
@@ -143,6 +147,24 @@ void BApplication::ReadResources()
 		fprintf(stderr, "BApplication: the signature \"%s\" differs from the executable's \"%s\"\n",
 			fSignature.String(), resourceSignature.String());
 	}
+}
+
+// --help and --version are the platform's, for every application, and are
+// answered before anything else: they need no display, and a running
+// instance is not asked.
+void BApplication::AnswerStandardOption(const ProgramInfo& program)
+{
+	std::vector<std::string> arguments = ReadCommandLine();
+	if (arguments.size() < 2)
+		return;
+	if (arguments[1] == "--version")
+		printf("%s\n", program.VersionLine().c_str());
+	else if (arguments[1] == "--help")
+		fputs(program.ApplicationHelp().c_str(), stdout);
+	else
+		return;
+	fflush(nullptr);
+	_exit(0);
 }
 
 void BApplication::JoinRoster()
