@@ -138,12 +138,16 @@ BENCHMARK(BM_RemoteSend)->UseRealTime();
 int main(int argc, char** argv)
 {
 	// The roster's socket goes to a folder of the benchmark's own, never to
-	// the user's runtime directory.
+	// the user's runtime directory, and so does the settings folder that the
+	// application object makes. No window is shown: the headless screen
+	// lets it run without an X display.
 	char folder[] = "/tmp/lwbench-XXXXXX";
 	if (mkdtemp(folder) == nullptr)
 		return 1;
 	setenv("HOME", folder, 1);
 	setenv("XDG_RUNTIME_DIR", folder, 1);
+	setenv("XDG_CONFIG_HOME", folder, 1);
+	setenv("LW_DISPLAY", "headless", 1);
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();

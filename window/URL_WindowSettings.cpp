@@ -13,12 +13,14 @@ namespace {
 const uint32 kSettingsMessage = 'sett';
 const char* kFrameField = "winframe";
 
-// A frame that cannot describe a window (not a finite number, or no area)
-// is treated as no saved frame at all.
+// A frame with a number that is not finite would move the window to NaN:
+// it counts as no saved frame at all. Any other rectangle is used as read,
+// also one without area or turned inside out: the size limits govern the
+// size it gives.
 bool IsUsableFrame(const BRect& frame)
 {
 	return std::isfinite(frame.left) && std::isfinite(frame.top) && std::isfinite(frame.right)
-		&& std::isfinite(frame.bottom) && frame.Width() > 0 && frame.Height() > 0;
+		&& std::isfinite(frame.bottom);
 }
 
 }	// namespace

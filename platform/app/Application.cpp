@@ -13,9 +13,12 @@
 #include <thread>
 #include <unistd.h>
 
+#include "DisplayChoice.h"
+#include "ProgramInfo.h"
 #include "Resources.h"
 #include "RosterListener.h"
 #include "RosterSocket.h"
+#include "StandardFolders.h"
 
 BApplication* be_app = nullptr;
 BMessenger be_app_messenger;
@@ -114,18 +117,21 @@ void BApplication::Initialize(const char* signature, status_t* error)
 			signature != nullptr ? signature : "", kSignaturePrefix);
 		fInitStatus = B_BAD_VALUE;
 	} else {
-		ReadResources();
+		BResources resources;
+		resources.SetToRunningExecutable();
+		ReadResources(resources);
+		AnswerStandardOption(ProgramInfo(resources));
+		if (DisplayChoice::Chosen() == DisplayKind::kNone)
+			DisplayChoice::Refuse();
 		JoinRoster();
+		MakeSettingsFolder();
 	}
 	if (error != nullptr)
 		*error = fInitStatus;
 }
 
-void BApplication::ReadResources()
+void BApplication::ReadResources(const BResources& resources)
 {
-	BResources resources;
-	if (resources.SetToRunningExecutable() != B_OK)
-		return;
 	size_t size = 0;
 	const void* flags = resources.LoadResource('APPF', 1, &size);
 	if (flags != nullptr && size == sizeof(int32)) {
@@ -141,6 +147,24 @@ void BApplication::ReadResources()
 		fprintf(stderr, "BApplication: the signature \"%s\" differs from the executable's \"%s\"\n",
 			fSignature.String(), resourceSignature.String());
 	}
+}
+
+// --help and --version are the platform's, for every application, and are
+// answered before anything else: they need no display, and a running
+// instance is not asked.
+void BApplication::AnswerStandardOption(const ProgramInfo& program)
+{
+	std::vector<std::string> arguments = ReadCommandLine();
+	if (arguments.size() < 2)
+		return;
+	if (arguments[1] == "--version")
+		printf("%s\n", program.VersionLine().c_str());
+	else if (arguments[1] == "--help")
+		fputs(program.ApplicationHelp().c_str(), stdout);
+	else
+		return;
+	fflush(nullptr);
+	_exit(0);
 }
 
 void BApplication::JoinRoster()
@@ -180,6 +204,21 @@ void BApplication::HandOverLaunch()
 	// The running instance is the application; this process only knocked.
 	fflush(nullptr);
 	_exit(0);
+}
+
+// The user's settings folder is part of the system an application runs on,
+// as it always exists where these programs come from: a program looks for
+// it without making it, so on a new account it is made here (0700).
+void BApplication::MakeSettingsFolder()
+{
+	std::string path;
+	status_t status = StandardFolders::Locate(StandardFolder::kSettings, &path);
+	if (status == B_OK)
+		status = StandardFolders::Make(path);
+	if (status != B_OK) {
+		fprintf(stderr, "BApplication: the settings folder \"%s\" cannot be made: %s\n",
+			path.c_str(), status_text(status));
+	}
 }
 
 status_t BApplication::InitCheck() const

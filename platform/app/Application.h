@@ -1,7 +1,11 @@
 // BApplication: the process's application object. Its loop runs in the
 // thread that calls Run. The constructor reads the executable's resources;
+// answers --help and --version from them and exits; exits with 1 and says
+// so when there is no X display to show the application on (DisplayChoice.h);
 // for a B_EXCLUSIVE_LAUNCH application it takes the signature's roster lock,
 // or hands the launch to the running instance and exits the process with 0.
+// It then makes the user's settings folder when it is missing (0700), so
+// that every application finds it, also on a new account.
 // The roster socket then carries messages from other processes of the same
 // user (lw send) into this looper's queue.
 #pragma once
@@ -9,6 +13,9 @@
 #include "AppDefs.h"
 #include "Looper.h"
 #include "Messenger.h"
+
+class BResources;
+class ProgramInfo;
 
 class BApplication : public BLooper {
 public:
@@ -43,8 +50,11 @@ public:
 private:
 	struct Roster;
 	void Initialize(const char* signature, status_t* error);
-	void ReadResources();
+	void ReadResources(const BResources& resources);
+	// Answers --help or --version as the first argument and ends the process.
+	void AnswerStandardOption(const ProgramInfo& program);
 	void JoinRoster();
+	void MakeSettingsFolder();
 	// Gives this launch to the instance that runs already and ends the process.
 	[[noreturn]] void HandOverLaunch();
 	void DeliverArgv(BMessage* message);

@@ -1,11 +1,11 @@
-// DisplayBackend: choosing the process's back end. LW_DISPLAY and LW_SCREEN
-// are read here and nowhere else.
+// DisplayBackend: making the process's back end, the one that DisplayChoice
+// names. LW_SCREEN is read here and nowhere else.
 #include "DisplayBackend.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
+#include "DisplayChoice.h"
 #include "HeadlessBackend.h"
 #include "X11Backend.h"
 
@@ -35,29 +35,18 @@ void HeadlessScreenSize(int32* width, int32* height)
 	*height = parsedHeight;
 }
 
-// LW_DISPLAY names the back end; without it, X11 when DISPLAY is set.
-bool WantsX11()
-{
-	const char* choice = getenv("LW_DISPLAY");
-	if (choice != nullptr && *choice != '\0') {
-		if (strcmp(choice, "x11") == 0)
-			return true;
-		if (strcmp(choice, "headless") != 0)
-			fprintf(stderr, "LW_DISPLAY=\"%s\" is neither x11 nor headless; using headless\n", choice);
-		return false;
-	}
-	const char* display = getenv("DISPLAY");
-	return display != nullptr && *display != '\0';
-}
-
 DisplayBackend* MakeBackend()
 {
-	if (WantsX11()) {
-		if (X11Backend* backend = X11Backend::Connect(nullptr))
-			return backend;
-		const char* display = getenv("DISPLAY");
-		fprintf(stderr, "cannot open the X display \"%s\"\n", display != nullptr ? display : "");
-		exit(1);
+	switch (DisplayChoice::Chosen()) {
+		case DisplayKind::kNone:
+			DisplayChoice::Refuse();
+		case DisplayKind::kX11:
+			if (X11Backend* backend = X11Backend::Connect(nullptr))
+				return backend;
+			fprintf(stderr, "cannot open the X display \"%s\"\n", getenv("DISPLAY"));
+			exit(1);
+		case DisplayKind::kHeadless:
+			break;
 	}
 	int32 width;
 	int32 height;

@@ -39,6 +39,48 @@ bool HostFlags(uint32 openMode, int* flags)
 	return true;
 }
 
+// What a descriptor opened for a BFile holds: B_OK for a regular file.
+status_t CheckRegularFile(int fd)
+{
+	struct stat info;
+	if (fstat(fd, &info) != 0)
+		return status_from_errno(errno);
+	if (S_ISDIR(info.st_mode))
+		return B_IS_A_DIRECTORY;
+	return S_ISREG(info.st_mode) ? B_OK : B_BAD_TYPE;
+}
+
+status_t MakeBlocking(int fd)
+{
+	int flags = fcntl(fd, F_GETFL);
+	if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+		return status_from_errno(errno);
+	return B_OK;
+}
+
+// A named pipe, a device or a socket is not a file: opening a pipe can wait
+// for a peer that never comes, and reading one can wait for ever. So the
+// open itself never waits (O_NONBLOCK; nor does a terminal become ours,
+// O_NOCTTY), anything but a regular file is closed unread, and a file's
+// descriptor then blocks as usual. Truncating before the check is safe: the
+// host ignores O_TRUNC on anything but a regular file. The host refuses a
+// socket, a pipe that nobody reads (opened write-only) and a device without
+// a driver with ENXIO: none of them is a file either.
+status_t OpenRegularFile(const char* path, int flags, int* fd)
+{
+	*fd = open(path, flags | O_NONBLOCK | O_NOCTTY, 0644);
+	if (*fd < 0)
+		return errno == ENXIO ? B_BAD_TYPE : status_from_errno(errno);
+	status_t status = CheckRegularFile(*fd);
+	if (status == B_OK)
+		status = MakeBlocking(*fd);
+	if (status != B_OK) {
+		close(*fd);
+		*fd = -1;
+	}
+	return status;
+}
+
 ssize_t Transferred(ssize_t result)
 {
 	return result >= 0 ? result : status_from_errno(errno);
@@ -80,14 +122,10 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
 	int flags;
 	if (path == nullptr || path[0] == '\0' || !HostFlags(openMode, &flags))
 		return SetStatus(B_BAD_VALUE);
-	int fd = open(path, flags, 0644);
-	if (fd < 0)
-		return SetStatus(status_from_errno(errno));
-	struct stat info;
-	if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-		close(fd);
-		return SetStatus(B_IS_A_DIRECTORY);
-	}
+	int fd;
+	status_t status = OpenRegularFile(path, flags, &fd);
+	if (status != B_OK)
+		return SetStatus(status);
 	Adopt(fd, clean_path(path, true));
 	fMode = openMode;
 	return B_OK;

@@ -3,6 +3,10 @@
 // WriteAt do not. Nothing is ever truncated unless asked for (B_ERASE_FILE,
 // SetSize). A BFile that is not open answers B_FILE_ERROR to Read, Write,
 // Seek and Position, and B_NO_INIT to InitCheck.
+//
+// Only regular files open: a folder is B_IS_A_DIRECTORY, and a named pipe,
+// a socket or a device B_BAD_TYPE, at once and in every mode (the open
+// never waits for the other end of a pipe), with nothing read or written.
 #pragma once
 
 #include "DataIO.h"

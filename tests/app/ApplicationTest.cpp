@@ -1,17 +1,23 @@
 // BApplication in this process: start-up order, the hooks behind each
-// message code, the quit flow with and without windows, be_app.
+// message code, the quit flow with and without windows, be_app, the
+// settings folder.
 #include <AppDefs.h>
 #include <Application.h>
 
 #include <atomic>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ScopedVariable.h"
+#include "TestEnvironment.h"
 #include "helpers/WaitFor.h"
 
 namespace {
@@ -240,6 +246,57 @@ TEST(ApplicationTest, BadSignatureIsReported)
 	status_t status = B_ERROR;
 	BApplication good("Application/X-Mixed-Case", &status);
 	EXPECT_EQ(status, B_OK);
+}
+
+// The user's settings folder exists once the application object is made:
+// made with mode 0700 (and its missing parents) where the variable or the
+// home says, an existing one keeping its mode; a file in its place stays a
+// file and the application starts all the same.
+TEST(ApplicationTest, TheSettingsFolderIsMadeWhenTheObjectIsConstructed)
+{
+	const std::string base = lwtest::MakeTemporaryFolder("settings");
+	const std::string existing = base + "/existing";
+	ASSERT_EQ(mkdir(existing.c_str(), 0755), 0);
+	chmod(existing.c_str(), 0755);
+	const std::string file = base + "/file";
+	ASSERT_EQ(close(open(file.c_str(), O_WRONLY | O_CREAT, 0600)), 0);
+	const std::string home = base + "/home";
+	ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+
+	const struct {
+		const char* label;
+		const char* configHome;	// null: unset
+		std::string folder;
+		mode_t kind;
+		mode_t mode;
+	} kCases[] = {
+		{"variable, parents missing", "", base + "/new/config", S_IFDIR, 0700},
+		{"home, no variable", nullptr, home + "/.config", S_IFDIR, 0700},
+		{"relative variable", "relative/config", home + "/.config", S_IFDIR, 0700},
+		{"existing folder", "", existing, S_IFDIR, 0755},
+		{"a file in the way", "", file, S_IFREG, 0600},
+	};
+	lwtest::ScopedVariable homeVariable("HOME", home.c_str());
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.label);
+		rmdir((home + "/.config").c_str());
+		const char* value = test.configHome;
+		if (value != nullptr && value[0] == '\0')
+			value = test.folder.c_str();
+		lwtest::ScopedVariable config("XDG_CONFIG_HOME", value);
+		{
+			status_t status = B_ERROR;
+			BApplication app(kSignature, &status);
+			EXPECT_EQ(status, B_OK);
+		}
+		struct stat info;
+		ASSERT_EQ(stat(test.folder.c_str(), &info), 0);
+		EXPECT_EQ(info.st_mode & S_IFMT, test.kind);
+		EXPECT_EQ(info.st_mode & 07777, test.mode);
+	}
+	struct stat parent;
+	ASSERT_EQ(stat((base + "/new").c_str(), &parent), 0);
+	EXPECT_EQ(parent.st_mode & 07777, 0700u);
 }
 
 // A window stand-in: registers with the application as BWindow does, and

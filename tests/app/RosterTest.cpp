@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "RosterSocket.h"
+#include "ScopedVariable.h"
 #include "TestEnvironment.h"
 #include "helpers/ChildProcess.h"
 #include "helpers/WaitFor.h"
@@ -440,6 +441,87 @@ TEST(RosterTest, MultipleLaunchRunsBothAndTheFirstOwnsTheSocket)
 	ASSERT_TRUE(first.WaitForExit());
 	EXPECT_EQ(first.ExitStatus(), 0);
 	EXPECT_FALSE(HasLine(secondLog, "message whoo remote=1"));
+}
+
+// --help and --version are answered by the launch itself, from its
+// resources, whether an instance runs or not and whether there is a
+// display or not: the running instance hears nothing of it.
+TEST(RosterTest, StandardOptionsAreAnsweredByTheLaunchItself)
+{
+	std::string folder = lwtest::MakeTemporaryFolder("options");
+	std::string runningLog = folder + "/running.log";
+	ChildProcess running({Helper("exclusive"), runningLog});
+	ASSERT_TRUE(WaitFor([&] { return HasLine(runningLog, "ready"); }));
+
+	const std::string kVersionLine = "lw_roster_exclusive_app 2.1.3 beta 4 (roster helper)\n";
+	const struct {
+		const char* option;
+		bool withDisplay;
+	} kLaunches[] = {
+		{"--version", true},
+		{"--version", false},
+		{"--help", true},
+		{"--help", false},
+	};
+	int number = 0;
+	for (const auto& launch : kLaunches) {
+		SCOPED_TRACE(std::string(launch.option) + (launch.withDisplay ? "" : ", no display"));
+		lwtest::ScopedVariable display("LW_DISPLAY", launch.withDisplay ? "headless" : nullptr);
+		lwtest::ScopedVariable x("DISPLAY", nullptr);
+		std::string out = folder + "/out" + std::to_string(number++);
+		EXPECT_EQ(lwtest::RunToEnd({Helper("exclusive"), launch.option}, out), 0);
+		std::string printed = lwtest::ReadFile(out);
+		if (std::string(launch.option) == "--version") {
+			EXPECT_EQ(printed, kVersionLine);
+			continue;
+		}
+		EXPECT_EQ(printed.rfind(kVersionLine + "Follows the roster tests' launches.\n", 0), 0u)
+			<< printed;
+		EXPECT_NE(printed.find("--version"), std::string::npos) << printed;
+		EXPECT_NE(printed.find("LW_DISPLAY=headless"), std::string::npos) << printed;
+	}
+
+	ASSERT_EQ(RosterSocket::Send(kExclusiveSignature, BMessage(B_QUIT_REQUESTED)), B_OK);
+	ASSERT_TRUE(running.WaitForExit());
+	EXPECT_EQ(lwtest::ReadLines(runningLog), (std::vector<std::string>{
+		"argv 2 " + Helper("exclusive") + " " + runningLog, "ready", "quit"}));
+}
+
+// Without an X display to show on, an application says that it needs one
+// and how to run it headless, and exits with 1 before it does anything: no
+// ready, no socket, no settings folder.
+TEST(RosterTest, WithoutAnXDisplayAnApplicationSaysSoAndExits)
+{
+	std::string folder = lwtest::MakeTemporaryFolder("no-display");
+	const std::string settings = folder + "/config";
+	lwtest::ScopedVariable config("XDG_CONFIG_HOME", settings.c_str());
+	const struct {
+		const char* label;
+		const char* lwDisplay;	// null: unset
+		const char* display;
+	} kEnvironments[] = {
+		{"neither variable", nullptr, nullptr},
+		{"empty DISPLAY", nullptr, ""},
+		{"x11 asked for, no DISPLAY", "x11", nullptr},
+	};
+	int number = 0;
+	for (const auto& environment : kEnvironments) {
+		SCOPED_TRACE(environment.label);
+		lwtest::ScopedVariable lwDisplay("LW_DISPLAY", environment.lwDisplay);
+		lwtest::ScopedVariable display("DISPLAY", environment.display);
+		std::string log = folder + "/app" + std::to_string(number) + ".log";
+		std::string err = folder + "/err" + std::to_string(number++);
+		ChildProcess app({Helper("exclusive"), log}, "", err);
+		ASSERT_TRUE(app.WaitForExit(std::chrono::seconds(10))) << "it kept running";
+		EXPECT_EQ(app.ExitStatus(), 1);
+		std::string said = lwtest::ReadFile(err);
+		EXPECT_NE(said.find("lw_roster_exclusive_app needs an X display"), std::string::npos)
+			<< said;
+		EXPECT_NE(said.find("LW_DISPLAY=headless"), std::string::npos) << said;
+		EXPECT_FALSE(HasLine(log, "ready"));
+		EXPECT_FALSE(RosterSocket::IsListening(kExclusiveSignature));
+		EXPECT_FALSE(std::filesystem::exists(settings));
+	}
 }
 
 TEST(RosterTest, ResourcesNamingAnotherSignatureOnlyWarn)

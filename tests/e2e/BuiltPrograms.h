@@ -22,4 +22,10 @@ inline std::string BuiltLinkViewer()
 	return BuildDirectory() + "/examples/LinkViewer";
 }
 
+// The resource compiler carries no resources of its own.
+inline std::string BuiltResourceCompiler()
+{
+	return BuildDirectory() + "/tools/rc/lwrc";
+}
+
 }	// namespace lwtest

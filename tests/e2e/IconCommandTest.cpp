@@ -87,7 +87,7 @@ TEST(IconCommandTest, ExitStatusesAndMessages)
 		{"a size that no icon has", {BuiltLinkwright(), png, "--size", "24"}, 2, "16 or 32"},
 		{"--size without a value", {BuiltLinkwright(), png, "--size"}, 2, "16 or 32"},
 		{"an unknown option", {BuiltLinkwright(), png, "--large"}, 2, "unknown option"},
-		{"an executable without resources", {BuiltLw(), png}, 1, "has no resources"},
+		{"an executable without resources", {BuiltResourceCompiler(), png}, 1, "has no resources"},
 		{"no large icon", {BuiltLinkViewer(), png}, 1, "has no 32 x 32 icon"},
 		{"a missing executable", {folder + "/missing", png}, 1, "cannot read its resources"},
 		{"a PNG in a missing folder", {BuiltLinkwright(), folder + "/missing/icon.png"}, 1,

@@ -3,12 +3,18 @@
 // written in place without losing what lies behind the message.
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <optional>
 
 #include <DataIO.h>
 #include <Message.h>
 
 #include "ProgramFixture.h"
+#include "ScopedVariable.h"
+#include "SpecialNodes.h"
+#include "TestEnvironment.h"
 
 namespace lwtest {
 namespace {
@@ -130,15 +136,99 @@ TEST_F(SettingsTest, BytesBehindTheMessageAreIgnoredAndKept)
 	EXPECT_EQ(savedFrame, BRect(100, 100, 500, 400));
 }
 
-TEST_F(SettingsTest, ASettingsFileThatCannotBeOpenedChangesNothingVisible)
+// On a new account the settings folder does not exist yet, whether the
+// variable names it or the home holds it: the platform makes it, so the
+// settings file is created and the frame kept.
+TEST_F(SettingsTest, OnANewAccountTheSettingsFileIsCreatedAndTheFrameKept)
 {
-	std::filesystem::create_directories(SettingsPath());
-	StartProgram();
-	EXPECT_NEAR(WindowFrame().left, 336.5, 0.5);
-	EXPECT_EQ(SelectedRow(), 0);
-	QuitProgram();
-	EXPECT_TRUE(std::filesystem::is_directory(SettingsPath()));
+	const struct {
+		const char* label;
+		bool configVariable;
+	} kAccounts[] = {
+		{"XDG_CONFIG_HOME names a missing folder", true},
+		{"no XDG_CONFIG_HOME and no ~/.config", false},
+	};
+	for (const auto& account : kAccounts) {
+		SCOPED_TRACE(account.label);
+		std::filesystem::remove_all(TemporaryHome() + "/config");
+		std::filesystem::remove_all(TemporaryHome() + "/.config");
+		ScopedVariable config("XDG_CONFIG_HOME",
+			account.configVariable ? (TemporaryHome() + "/config").c_str() : nullptr);
+		const std::string settings
+			= TemporaryHome() + (account.configVariable ? "/config" : "/.config") + "/Linkwright.bmsg";
+
+		StartProgram();
+		EXPECT_TRUE(std::filesystem::is_regular_file(settings));
+		Window()->Lock();
+		Window()->MoveTo(200, 150);
+		BRect last = Window()->Frame();
+		Window()->Unlock();
+		QuitProgram();
+
+		std::ifstream file(settings, std::ios::binary);
+		std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+		BRect savedFrame;
+		ASSERT_EQ(ReadSettings(bytes).FindRect("winframe", &savedFrame), B_OK);
+		EXPECT_EQ(savedFrame, last);
+	}
 }
+
+// A settings "file" that is a folder, a named pipe or a socket cannot be
+// opened: the window opens centred and works, and the node is neither read
+// nor written. The pipe holds a saved frame that a read would find (and so
+// move the window) and that a write would add to.
+struct SettingsNode {
+	const char* name;
+	mode_t kind;
+};
+
+void PrintTo(const SettingsNode& node, std::ostream* out)
+{
+	*out << node.name;
+}
+
+class SettingsNodeTest : public ProgramFixture,
+	public testing::WithParamInterface<SettingsNode> {};
+
+TEST_P(SettingsNodeTest, IsNeitherReadNorWrittenAndTheWindowIsCentredAndWorks)
+{
+	const std::string inPipe = FlattenedSettings(BRect(100, 100, 500, 400));
+	std::optional<SpecialNode> held;
+	switch (GetParam().kind) {
+		case S_IFDIR:
+			std::filesystem::create_directories(SettingsPath());
+			break;
+		case S_IFIFO:
+			held.emplace(SpecialNode::NamedPipe(SettingsPath(), inPipe));
+			break;
+		case S_IFSOCK:
+			held.emplace(SpecialNode::BoundSocket(SettingsPath()));
+			break;
+	}
+	StartProgram();
+	BRect frame = WindowFrame();
+	EXPECT_NEAR(frame.left, 336.5, 0.5);
+	EXPECT_NEAR(frame.top, 251.5, 0.5);
+	EXPECT_EQ(SelectedRow(), 0);
+	ClickRow(2);
+	EXPECT_EQ(SelectedRow(), 2);
+	// A frame of its own, so that a write would not put back what it read.
+	Window()->Lock();
+	Window()->MoveTo(120, 80);
+	Window()->Unlock();
+	QuitProgram();
+
+	EXPECT_EQ(NodeKind(SettingsPath()), GetParam().kind);
+	if (GetParam().kind == S_IFIFO) {
+		EXPECT_EQ(held->DrainPipe(), inPipe);
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, SettingsNodeTest, testing::Values(
+	SettingsNode{"Folder", S_IFDIR},
+	SettingsNode{"NamedPipe", S_IFIFO},
+	SettingsNode{"Socket", S_IFSOCK}),
+	[](const testing::TestParamInfo<SettingsNode>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsTest, AnyMessageCodeIsReadForItsFrame)
 {
@@ -201,10 +291,44 @@ INSTANTIATE_TEST_SUITE_P(Files, UnusableSettingsTest, testing::Values(
 	UnusableFrame{"Garbage", std::string("not a message at all")},
 	UnusableFrame{"FrameOfAnotherType", SettingsWithoutFrame()},
 	UnusableFrame{"NotANumber", FlattenedSettings(BRect(kNaN, 100, 500, 400))},
-	UnusableFrame{"Infinite", FlattenedSettings(BRect(100, 100, kInfinity, 400))},
-	UnusableFrame{"NoWidth", FlattenedSettings(BRect(100, 100, 100, 400))},
-	UnusableFrame{"InvertedHeight", FlattenedSettings(BRect(100, 400, 500, 100))}),
+	UnusableFrame{"Infinite", FlattenedSettings(BRect(100, 100, kInfinity, 400))}),
 	[](const testing::TestParamInfo<UnusableFrame>& info) { return std::string(info.param.name); });
+
+// A saved frame without area or turned inside out is used as read: the
+// window goes to its left-top corner, the size limits (350 to 65000 wide,
+// 235 to 65000 high) govern the size, and the window is pushed on screen.
+struct LimitedFrame {
+	const char* name;
+	BRect saved;
+	BRect expected;
+};
+
+void PrintTo(const LimitedFrame& frame, std::ostream* out)
+{
+	*out << frame.name;
+}
+
+class LimitedFrameTest : public ProgramFixture, public testing::WithParamInterface<LimitedFrame> {};
+
+TEST_P(LimitedFrameTest, IsUsedAsReadWithinTheSizeLimits)
+{
+	WriteSettingsFile(FlattenedSettings(GetParam().saved));
+	StartProgram();
+	BRect frame = WindowFrame();
+	const BRect& expected = GetParam().expected;
+	EXPECT_FLOAT_EQ(frame.left, expected.left);
+	EXPECT_FLOAT_EQ(frame.top, expected.top);
+	EXPECT_FLOAT_EQ(frame.right, expected.right);
+	EXPECT_FLOAT_EQ(frame.bottom, expected.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, LimitedFrameTest, testing::Values(
+	LimitedFrame{"NoArea", BRect(100, 100, 100, 100), BRect(100, 100, 450, 335)},
+	LimitedFrame{"NoWidth", BRect(100, 100, 100, 400), BRect(100, 100, 450, 400)},
+	LimitedFrame{"InvertedHeight", BRect(100, 400, 500, 100), BRect(100, 400, 500, 635)},
+	LimitedFrame{"InvertedWidth", BRect(500, 100, 100, 400), BRect(500, 100, 850, 400)},
+	LimitedFrame{"NoAreaAtTheRightEdge", BRect(1000, 100, 1000, 100), BRect(673, 100, 1023, 335)}),
+	[](const testing::TestParamInfo<LimitedFrame>& info) { return std::string(info.param.name); });
 
 }	// namespace
 }	// namespace lwtest

@@ -1,14 +1,20 @@
-// BFile: open modes, the positioned stream, never-truncating writes and the
-// answers of an unopened file.
+// BFile: open modes, the positioned stream, never-truncating writes, the
+// answers of an unopened file, and nodes that are not files.
 #include <File.h>
 #include <Message.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "SpecialNodes.h"
 #include "StorageFixtures.h"
 
 namespace {
@@ -206,11 +212,24 @@ TEST_F(FileTest, UnopenedFileFailsEveryCall)
 	EXPECT_LT(failed.Position(), 0);
 }
 
+// A file whose descriptor a test may swap for another one.
+class DescriptorFile : public BFile {
+public:
+	using BFile::BFile;
+	int HostDescriptor() const { return Descriptor(); }
+};
+
 TEST_F(FileTest, HostErrorsBecomeStatuses)
 {
-	// /dev/full refuses every write as a full disk would.
-	BFile full("/dev/full", B_WRITE_ONLY);
+	// A file's descriptor swapped for /dev/full, which refuses every write
+	// as a full disk would.
+	const std::string path = PathOf("on-a-full-disk");
+	DescriptorFile full(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE);
 	ASSERT_EQ(full.InitCheck(), B_OK);
+	int device = open("/dev/full", O_WRONLY | O_CLOEXEC);
+	ASSERT_GE(device, 0);
+	ASSERT_GE(dup2(device, full.HostDescriptor()), 0);
+	close(device);
 	EXPECT_EQ(full.Write("x", 1), B_DEVICE_FULL);
 	EXPECT_EQ(full.WriteAt(0, "x", 1), B_DEVICE_FULL);
 
@@ -238,6 +257,77 @@ TEST_F(FileTest, FoldersAreNotFiles)
 	BFile writable(fFolder.c_str(), B_READ_WRITE);
 	EXPECT_EQ(writable.InitCheck(), B_IS_A_DIRECTORY);
 	EXPECT_EQ(file.SetTo(static_cast<const char*>(nullptr), B_READ_ONLY), B_BAD_VALUE);
+}
+
+// Opens in a thread of its own, so that an open that waits fails the test
+// instead of hanging it: past the deadline the test opens the pipe itself,
+// both ends, which lets a waiting open through.
+status_t OpenWithDeadline(const std::string& path, uint32 mode, bool* waited)
+{
+	auto file = std::make_shared<BFile>();
+	std::promise<status_t> opened;
+	std::future<status_t> result = opened.get_future();
+	std::thread([file, path, mode, promise = std::move(opened)]() mutable {
+		promise.set_value(file->SetTo(path.c_str(), mode));
+	}).detach();
+	*waited = result.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
+	if (*waited) {
+		int peer = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+		bool released = result.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+		if (peer >= 0)
+			close(peer);
+		if (!released)
+			return B_TIMED_OUT;
+	}
+	status_t status = result.get();
+	EXPECT_EQ(file->InitCheck(), status);
+	if (status != B_OK) {
+		char byte;
+		EXPECT_EQ(file->Read(&byte, 1), B_FILE_ERROR);
+		EXPECT_EQ(file->Write("x", 1), B_FILE_ERROR);
+	}
+	return status;
+}
+
+// Only regular files open: a named pipe, a socket, a device or a folder is
+// refused at once in every mode, without waiting for a peer, and stays as
+// it was.
+TEST_F(FileTest, NodesThatAreNotFilesAreRefusedWithoutWaiting)
+{
+	const std::string pipe = PathOf("pipe");
+	ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+	const std::string folder = PathOf("folder");
+	ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+	const std::string socketPath = PathOf("socket");
+	lwtest::SpecialNode bound = lwtest::SpecialNode::BoundSocket(socketPath);
+	const std::string link = PathOf("link-to-pipe");
+	ASSERT_EQ(symlink(pipe.c_str(), link.c_str()), 0);
+
+	const struct {
+		const char* label;
+		std::string path;
+		mode_t kind;
+		status_t expected;
+	} kNodes[] = {
+		{"named pipe", pipe, S_IFIFO, B_BAD_TYPE},
+		{"link to a named pipe", link, S_IFIFO, B_BAD_TYPE},
+		{"folder", folder, S_IFDIR, B_IS_A_DIRECTORY},
+		{"socket", socketPath, S_IFSOCK, B_BAD_TYPE},
+		{"device", "/dev/zero", S_IFCHR, B_BAD_TYPE},
+	};
+	const uint32 kModes[] = {B_READ_ONLY, B_WRITE_ONLY, B_READ_WRITE,
+		B_READ_WRITE | B_CREATE_FILE, B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE};
+	for (const auto& node : kNodes) {
+		for (uint32 mode : kModes) {
+			SCOPED_TRACE(std::string(node.label) + ", mode " + std::to_string(mode));
+			bool waited = false;
+			EXPECT_EQ(OpenWithDeadline(node.path, mode, &waited), node.expected);
+			EXPECT_FALSE(waited) << "the open waited";
+			struct stat info;
+			ASSERT_EQ(stat(node.path.c_str(), &info), 0);
+			EXPECT_EQ(info.st_mode & S_IFMT, node.kind);
+		}
+	}
 }
 
 }	// namespace

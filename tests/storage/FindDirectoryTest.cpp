@@ -10,38 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "ScopedVariable.h"
 #include "TestEnvironment.h"
 
 namespace {
 
-// Sets an environment variable for one test and puts it back afterwards.
-class ScopedVariable {
-public:
-	ScopedVariable(const char* name, const char* value)
-		: fName(name)
-	{
-		const char* old = getenv(name);
-		fHadValue = old != nullptr;
-		if (fHadValue)
-			fOld = old;
-		if (value != nullptr)
-			setenv(name, value, 1);
-		else
-			unsetenv(name);
-	}
-	~ScopedVariable()
-	{
-		if (fHadValue)
-			setenv(fName.c_str(), fOld.c_str(), 1);
-		else
-			unsetenv(fName.c_str());
-	}
-
-private:
-	std::string fName;
-	std::string fOld;
-	bool fHadValue;
-};
+using lwtest::ScopedVariable;
 
 TEST(FindDirectoryTest, FoldersFollowTheirVariableElseTheHome)
 {

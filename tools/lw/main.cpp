@@ -1,9 +1,11 @@
 // lw: runs one of the commands that register themselves in the command
-// registry ("lw --help" lists them).
+// registry ("lw --help" lists them); "lw --version" prints the version of
+// its resources.
 #include <cstdio>
 #include <cstring>
 
 #include "CommandRegistry.h"
+#include "ProgramInfo.h"
 #include "TerminalText.h"
 
 namespace {
@@ -16,7 +18,8 @@ bool IsHelp(const char* argument)
 void PrintCommands(FILE* out)
 {
 	fprintf(out, "usage: lw COMMAND [ARGUMENT...]\n"
-		"       lw COMMAND --help\n\ncommands:\n");
+		"       lw COMMAND --help\n"
+		"       lw --version\n\ncommands:\n");
 	for (const LwCommand& command : CommandRegistry::All())
 		fprintf(out, "  %-12s %s\n", command.name, command.summary);
 	fputs("\nText that lw prints from its arguments, files and the type database\n"
@@ -35,6 +38,10 @@ int main(int argc, char** argv)
 	}
 	if (IsHelp(argv[1])) {
 		PrintCommands(stdout);
+		return kExitSuccess;
+	}
+	if (strcmp(argv[1], "--version") == 0) {
+		printf("%s\n", ProgramInfo::OfRunningExecutable().VersionLine().c_str());
 		return kExitSuccess;
 	}
 	const LwCommand* command = CommandRegistry::Find(argv[1]);

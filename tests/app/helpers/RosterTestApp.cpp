@@ -38,7 +38,21 @@ std::string FieldsText(const BMessage* message)
 
 class RosterTestApp : public BApplication {
 public:
-	explicit RosterTestApp(FILE* log) : BApplication(HELPER_SIGNATURE), fLog(log) {}
+	// The log is opened once the application object stands: a launch that
+	// the platform answers or hands over ends before, and leaves no file.
+	explicit RosterTestApp(const char* logPath)
+		:
+		BApplication(HELPER_SIGNATURE),
+		fLog(fopen(logPath, "a"))
+	{
+	}
+	~RosterTestApp() override
+	{
+		if (fLog != nullptr)
+			fclose(fLog);
+	}
+
+	bool HasLog() const { return fLog != nullptr; }
 
 	void ReadyToRun() override { Write("ready"); }
 	void AppActivated(bool active) override { Write(active ? "activated 1" : "activated 0"); }
@@ -88,12 +102,10 @@ int main(int argc, char** argv)
 		fprintf(stderr, "usage: %s LOG-FILE [ARGUMENT...]\n", argv[0]);
 		return 2;
 	}
-	FILE* log = fopen(argv[1], "a");
-	if (log == nullptr)
+	RosterTestApp* app = new RosterTestApp(argv[1]);
+	if (!app->HasLog())
 		return 3;
-	RosterTestApp* app = new RosterTestApp(log);
 	app->Run();
 	delete app;
-	fclose(log);
 	return 0;
 }
