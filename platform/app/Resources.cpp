@@ -28,7 +28,10 @@ public:
 
 	status_t Open(const char* path)
 	{
-		fDescriptor = open(path, O_RDONLY | O_CLOEXEC);
+		// O_NONBLOCK so that a named pipe or a device given as the path is
+		// refused below instead of waiting here for a writer; it changes
+		// nothing for the regular file that is read afterwards.
+		fDescriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
 		if (fDescriptor < 0)
 			return status_from_errno(errno);
 		struct stat info;

@@ -4,13 +4,18 @@
 #include <Message.h>
 #include <Resources.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <elf.h>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +275,26 @@ TEST(ResourcesTest, DamagedOrForeignFilesFail)
 	ASSERT_EQ(resources.SetTo(FixturePath().c_str()), B_OK);
 	EXPECT_EQ(resources.SetTo((folder + "/missing").c_str()), B_ENTRY_NOT_FOUND);
 	EXPECT_EQ(resources.CountResources(), 0);
+}
+
+// A named pipe in place of an executable is refused at once: opening it for
+// reading must not wait for a writer that never comes.
+TEST(ResourcesTest, ANamedPipeIsRefusedWithoutWaiting)
+{
+	std::string pipe = lwtest::MakeTemporaryFolder("resources-pipe") + "/executable";
+	ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+	auto opening = std::async(std::launch::async, [&] {
+		BResources resources;
+		return resources.SetTo(pipe.c_str());
+	});
+	if (opening.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+		// Let the waiting open through, so the test fails instead of hanging.
+		int writer = open(pipe.c_str(), O_WRONLY);
+		opening.wait();
+		close(writer);
+		FAIL() << "opening a named pipe waited for a writer";
+	}
+	EXPECT_EQ(opening.get(), B_BAD_DATA);
 }
 
 // Compiles a description to the flat message, returning lwrc's status.
