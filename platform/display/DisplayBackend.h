@@ -21,5 +21,9 @@ public:
 		const DisplayWindowSettings& settings) = 0;
 	// The screen's frame, (0, 0, width - 1, height - 1).
 	virtual BRect ScreenFrame() = 0;
+	// The frame a window asked to have frame takes on this screen: frame
+	// itself, unless the window system cannot carry it. A size fits the
+	// same wherever the window lies.
+	virtual BRect FitFrame(BRect frame) const { return frame; }
 	virtual bool IsHeadless() const = 0;
 };

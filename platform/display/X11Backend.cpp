@@ -24,6 +24,55 @@ namespace {
 
 const bigtime_t kDoubleClickTime = 500000;
 
+// The protocol carries positions as 16-bit signed numbers and sizes as 16-bit
+// numbers that the server takes up to 32767; anything beyond wraps round on
+// the wire, and a window asked for x = -38977 lands at 26559.
+const long kLowestPosition = -32768;
+const long kHighestPosition = 32767;
+const long kLargestSize = 32767;
+
+// A window's place and size as they cross into X.
+struct ProtocolGeometry {
+	int x;
+	int y;
+	unsigned int width;
+	unsigned int height;
+};
+
+// A coordinate or size as the protocol carries it: to the nearest pixel,
+// within low..high (clamped in float first, so nothing overflows on the way
+// to an integer); NaN gives low. Every number that goes to the server goes
+// through here.
+long ProtocolNumber(float value, long low, long high)
+{
+	if (std::isnan(value))
+		return low;
+	return std::lround(std::clamp(value, (float)low, (float)high));
+}
+
+int XPosition(float coordinate)
+{
+	return (int)ProtocolNumber(coordinate, kLowestPosition, kHighestPosition);
+}
+
+// A BRect's edges are both pixels of the window: one more than its width.
+unsigned int XSize(float size)
+{
+	return (unsigned int)ProtocolNumber(size + 1, 1, kLargestSize);
+}
+
+ProtocolGeometry GeometryOf(BRect frame)
+{
+	return {XPosition(frame.left), XPosition(frame.top), XSize(frame.Width()),
+		XSize(frame.Height())};
+}
+
+BRect FrameOf(const ProtocolGeometry& geometry)
+{
+	return BRect(geometry.x, geometry.y, geometry.x + (int)geometry.width - 1,
+		geometry.y + (int)geometry.height - 1);
+}
+
 // Errors that come from racing the server, not from a fault of ours: a
 // window destroyed while requests for it were in flight, focus given to a
 // window that is not viewable yet.
@@ -204,8 +253,9 @@ public:
 			fSettings.frame = frame;
 			fReported = frame;
 			fConfigureSerial = NextRequest(Xd());
-			XMoveResizeWindow(Xd(), fWindow, (int)std::lround(frame.left),
-				(int)std::lround(frame.top), PixelSize(frame.Width()), PixelSize(frame.Height()));
+			ProtocolGeometry geometry = GeometryOf(frame);
+			XMoveResizeWindow(Xd(), fWindow, geometry.x, geometry.y, geometry.width,
+				geometry.height);
 			ApplyHints();
 		});
 	}
@@ -260,13 +310,12 @@ public:
 		attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask
 			| PointerMotionMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask
 			| FocusChangeMask;
-		BRect frame = fSettings.frame;
-		fWindow = XCreateWindow(display, RootWindow(display, screen), (int)std::lround(frame.left),
-			(int)std::lround(frame.top), PixelSize(frame.Width()), PixelSize(frame.Height()), 0,
-			CopyFromParent, InputOutput, CopyFromParent,
+		ProtocolGeometry geometry = GeometryOf(fSettings.frame);
+		fWindow = XCreateWindow(display, RootWindow(display, screen), geometry.x, geometry.y,
+			geometry.width, geometry.height, 0, CopyFromParent, InputOutput, CopyFromParent,
 			CWBackPixel | CWOverrideRedirect | CWEventMask, &attributes);
 		fGC = XCreateGC(display, fWindow, 0, nullptr);
-		fReported = frame;
+		fReported = fSettings.frame;
 		XSetWMProtocols(display, fWindow, &fBackend->fAtoms->deleteWindow, 1);
 		XClassHint classHint;
 		classHint.res_name = const_cast<char*>(program_invocation_short_name);
@@ -328,17 +377,18 @@ public:
 	{
 		XSizeHints* hints = XAllocSizeHints();
 		hints->flags = PMinSize | PMaxSize | PWinGravity | USPosition | PPosition;
-		BRect frame = fSettings.frame;
-		hints->x = (int)std::lround(frame.left);
-		hints->y = (int)std::lround(frame.top);
+		ProtocolGeometry geometry = GeometryOf(fSettings.frame);
+		hints->x = geometry.x;
+		hints->y = geometry.y;
 		if (fSettings.notResizable) {
-			hints->min_width = hints->max_width = PixelSize(frame.Width());
-			hints->min_height = hints->max_height = PixelSize(frame.Height());
+			hints->min_width = hints->max_width = (int)geometry.width;
+			hints->min_height = hints->max_height = (int)geometry.height;
 		} else {
-			hints->min_width = PixelSize(fSettings.minWidth);
-			hints->max_width = PixelSize(fSettings.maxWidth);
-			hints->min_height = PixelSize(fSettings.minHeight);
-			hints->max_height = PixelSize(fSettings.maxHeight);
+			// Limits beyond what X carries (the program's 65000) become X's.
+			hints->min_width = (int)XSize(fSettings.minWidth);
+			hints->max_width = (int)XSize(fSettings.maxWidth);
+			hints->min_height = (int)XSize(fSettings.minHeight);
+			hints->max_height = (int)XSize(fSettings.maxHeight);
 		}
 		hints->win_gravity = StaticGravity;
 		XSetWMNormalHints(Xd(), fWindow, hints);
@@ -376,12 +426,6 @@ public:
 	}
 
 	Display* Xd() const { return fBackend->fDisplay; }
-	static unsigned int PixelSize(float size)
-	{
-		if (!std::isfinite(size))
-			return 1;
-		return (unsigned int)std::clamp<long>(std::lround(size) + 1, 1, 32767);
-	}
 
 	X11Backend* fBackend;
 	DisplayWindowSettings fSettings;
@@ -467,6 +511,13 @@ std::unique_ptr<DisplayWindow> X11Backend::CreateWindow(DisplayClient* client, c
 BRect X11Backend::ScreenFrame()
 {
 	return BRect(0, 0, fScreenWidth - 1, fScreenHeight - 1);
+}
+
+// The window takes the frame that its X window gets, so that Frame(), and
+// what a program saves of it, is where the window really is.
+BRect X11Backend::FitFrame(BRect frame) const
+{
+	return FrameOf(GeometryOf(frame));
 }
 
 void X11Backend::Wake()
@@ -639,7 +690,8 @@ void X11Backend::HandleEvent(XEvent& event)
 			::Window child;
 			XTranslateCoordinates(fDisplay, window->fWindow, DefaultRootWindow(fDisplay), 0, 0,
 				&rootX, &rootY, &child);
-			BRect frame(rootX, rootY, rootX + configure.width - 1, rootY + configure.height - 1);
+			BRect frame = FrameOf(ProtocolGeometry{rootX, rootY, (unsigned int)configure.width,
+				(unsigned int)configure.height});
 			BRect& reported = window->fReported;
 			if (frame.LeftTop() != reported.LeftTop()) {
 				BMessage* moved = new BMessage(B_WINDOW_MOVED);

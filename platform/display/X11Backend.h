@@ -13,7 +13,10 @@
 // the size limits and StaticGravity (so that the position the program sets
 // and Frame() reports is that of the content, not of the window manager's
 // frame), _MOTIF_WM_HINTS without the maximise function for B_NOT_ZOOMABLE,
-// WM_DELETE_WINDOW as B_QUIT_REQUESTED. Pop-up windows are override-redirect
+// WM_DELETE_WINDOW as B_QUIT_REQUESTED. Positions and sizes reach X clamped
+// to what the protocol carries (16-bit positions, sizes up to 32767) instead
+// of wrapping round, and the window takes the clamped frame as its own
+// (FitFrame). Pop-up windows are override-redirect
 // and grab the pointer while shown, so a click outside them still reaches
 // them; keys typed while one is shown go to it. X errors go through one
 // handler that ignores a named list of harmless ones; losing the connection
@@ -40,6 +43,8 @@ public:
 	std::unique_ptr<DisplayWindow> CreateWindow(DisplayClient* client, const void* owner,
 		const DisplayWindowSettings& settings) override;
 	BRect ScreenFrame() override;
+	// Whole pixels, positions and sizes within what the protocol carries.
+	BRect FitFrame(BRect frame) const override;
 	bool IsHeadless() const override { return false; }
 
 private:

@@ -329,6 +329,7 @@ void BWindow::Initialize(BRect frame, const char* title, window_type type, uint3
 	Private& p = *fPrivate;
 	if (!frame.IsValid() || !std::isfinite(frame.Width()) || !std::isfinite(frame.Height()))
 		frame = BRect(0, 0, 0, 0);
+	frame = DisplayBackend::Default().FitFrame(frame);
 	p.frame = frame;
 	p.title = title != nullptr ? title : "";
 	p.type = type;
@@ -497,11 +498,14 @@ BRect BWindow::Bounds() const
 void BWindow::MoveTo(BPoint where)
 {
 	Private& p = *fPrivate;
-	if (!PlaceWithinReach(&where) || where == p.frame.LeftTop())
+	if (!PlaceWithinReach(&where))
 		return;
-	p.frame.OffsetTo(where);
+	BRect moved = DisplayBackend::Default().FitFrame(p.frame.OffsetToCopy(where));
+	if (moved == p.frame)
+		return;
+	p.frame = moved;
 	p.display->SetFrame(p.frame);
-	FrameMoved(where);
+	FrameMoved(p.frame.LeftTop());
 }
 
 void BWindow::MoveTo(float x, float y)
@@ -531,6 +535,11 @@ void BWindow::ApplySize(float width, float height, bool tellDisplay)
 		return;
 	width = std::clamp(width, p.minWidth, p.maxWidth);
 	height = std::clamp(height, p.minHeight, p.maxHeight);
+	// The window system has the last word on the size (X carries none beyond
+	// 32767), and a size fits the same wherever the window lies.
+	BRect fitted = DisplayBackend::Default().FitFrame(BRect(0, 0, width, height));
+	width = fitted.Width();
+	height = fitted.Height();
 	bool changed = width != p.frame.Width() || height != p.frame.Height();
 	if (changed) {
 		p.frame.right = p.frame.left + width;

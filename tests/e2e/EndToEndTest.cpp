@@ -407,5 +407,75 @@ TEST_F(EndToEndTest, InstalledProgramOnAnXServer)
 	}
 }
 
+// X carries positions from -32768 to 32767 and sizes up to 32767; a saved
+// frame beyond them once wrapped round (a width of 40,000 put the window at
+// x = 26559, off the screen) and the wrapped frame was saved back. Now each
+// start shows the window where the placement rules put it within what X
+// carries, and saves the frame of its X window, which the next start reads.
+// A window wider or taller than the screen goes, start after start, between
+// its two places, with its far edge on the screen's edge and at 0 (or 40),
+// as one 2,000 wide does: that is the placement rule's, not the wrap's.
+TEST_F(EndToEndTest, SavedFramesBeyondWhatXCarriesKeepTheWindowOnTheScreen)
+{
+	const ScreenRect kScreen{0, 0, 1024, 768};
+	const ScreenRect kWideRight{-31743, 0, 32767, 301};
+	const ScreenRect kWideLeft{0, 0, 32767, 301};
+	const struct {
+		const char* name;
+		BRect saved;
+		ScreenRect shown[3];	// the X window on three starts in a row
+	} kRows[] = {
+		{"winframe (0, 0, 40000, 300)", BRect(0, 0, 40000, 300),
+			{kWideRight, kWideLeft, kWideRight}},
+		{"a width of 100,000, beyond the window's limit", BRect(0, 0, 100000, 300),
+			{kWideRight, kWideLeft, kWideRight}},
+		{"a height of 40,000", BRect(0, 0, 400, 40000),
+			{{0, -31999, 401, 32767}, {0, 40, 401, 32767}, {0, -31999, 401, 32767}}},
+		{"a left edge at -40,000", BRect(-40000, 100, -39600, 400),
+			{{0, 100, 401, 301}, {0, 100, 401, 301}, {0, 100, 401, 301}}},
+		{"a left edge at +40,000", BRect(40000, 100, 40400, 400),
+			{{623, 100, 401, 301}, {623, 100, 401, 301}, {623, 100, 401, 301}}},
+		{"a width of 2,000, within what X carries", BRect(0, 0, 2000, 300),
+			{{-977, 0, 2001, 301}, {0, 0, 2001, 301}, {-977, 0, 2001, 301}}},
+	};
+	auto describe = [](const ScreenRect& rect) {
+		return std::to_string(rect.x) + ", " + std::to_string(rect.y) + ", "
+			+ std::to_string(rect.width) + " x " + std::to_string(rect.height);
+	};
+	for (const auto& row : kRows) {
+		SCOPED_TRACE(row.name);
+		BMessage settings('sett');
+		settings.AddRect("winframe", row.saved);
+		std::string flat((size_t)settings.FlattenedSize(), '\0');
+		ASSERT_EQ(settings.Flatten(flat.data(), (ssize_t)flat.size()), B_OK);
+		std::ofstream(SettingsPath(), std::ios::binary | std::ios::trunc) << flat;
+		for (int start = 0; start < 3; start++) {
+			SCOPED_TRACE("start " + std::to_string(start + 1));
+			TopLevel window;
+			ASSERT_TRUE(StartLinkwright(&fLinkwright));
+			ASSERT_TRUE(WaitForWindow("Linkwright", &window)) << LinkwrightOutput();
+			const ScreenRect& frame = window.frame;
+			const ScreenRect& shown = row.shown[start];
+			EXPECT_TRUE(frame.x < kScreen.width && frame.x + frame.width > 0
+				&& frame.y < kScreen.height && frame.y + frame.height > 0)
+				<< "off the screen: " << describe(frame);
+			EXPECT_TRUE(frame.x == shown.x && frame.y == shown.y && frame.width == shown.width
+				&& frame.height == shown.height)
+				<< describe(frame) << ", expected " << describe(shown);
+			ASSERT_TRUE(fScreen.RequestClose(window.id));
+			ASSERT_EQ(fLinkwright.WaitForExit(kStepLimit), 0) << LinkwrightOutput();
+
+			std::string written = ReadFile(SettingsPath());
+			BMessage saved;
+			ASSERT_EQ(saved.Unflatten(written.data(), (ssize_t)written.size()), B_OK);
+			BRect savedFrame;
+			ASSERT_EQ(saved.FindRect("winframe", &savedFrame), B_OK);
+			EXPECT_EQ(savedFrame, BRect(frame.x, frame.y, frame.x + frame.width - 1,
+				frame.y + frame.height - 1)) << "saved " << savedFrame.left << ", "
+				<< savedFrame.top << ", " << savedFrame.right << ", " << savedFrame.bottom;
+		}
+	}
+}
+
 }	// namespace
 }	// namespace lwtest

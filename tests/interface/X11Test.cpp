@@ -30,6 +30,13 @@ namespace {
 
 const bigtime_t kTimeout = 10000000;
 
+// A frame in a failure message: its edges, not its bytes.
+std::string Edges(BRect rect)
+{
+	return std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", "
+		+ std::to_string(rect.right) + ", " + std::to_string(rect.bottom);
+}
+
 bool WaitUntil(const std::function<bool()>& condition, bigtime_t timeout = kTimeout)
 {
 	bigtime_t deadline = system_time() + timeout;
@@ -175,6 +182,11 @@ void RunOnXvfb(const char* name, int expectedStatus, const char* expectedOutput 
 TEST(X11Test, WindowAppearsWithItsFrameAndPixels)
 {
 	RunOnXvfb("WindowAppearsWithItsFrameAndPixels", 0);
+}
+
+TEST(X11Test, FramesBeyondWhatXCarriesAreClampedNotWrapped)
+{
+	RunOnXvfb("FramesBeyondWhatXCarriesAreClampedNotWrapped", 0);
 }
 
 TEST(X11Test, CloseBoxReachesQuitRequested)
@@ -357,6 +369,73 @@ TEST_F(X11ChildTest, WindowAppearsWithItsFrameAndPixels)
 	}));
 	window->Lock();
 	window->Quit();
+}
+
+// X carries positions as 16-bit signed numbers and sizes up to 32767; beyond
+// them a number wraps round on the wire (x = -38977 lands at 26559). A frame
+// beyond them is clamped where it reaches X, and from then on the window's
+// frame is the X window's, whole pixels included, at once and after the
+// server has answered. The size limits stay as the program set them.
+TEST_F(X11ChildTest, FramesBeyondWhatXCarriesAreClampedNotWrapped)
+{
+	const struct {
+		const char* title;
+		bool constructed;	// the frame given to the constructor, else MoveTo and ResizeTo
+		BRect asked;
+		BRect shown;	// the X window and Frame()
+	} kRows[] = {
+		{"x11 wide", false, BRect(0, 0, 40000, 300), BRect(0, 0, 32766, 300)},
+		{"x11 beyond the limit", false, BRect(0, 0, 100000, 300), BRect(0, 0, 32766, 300)},
+		{"x11 tall", false, BRect(0, 0, 400, 40000), BRect(0, 0, 400, 32766)},
+		{"x11 far left", false, BRect(-40000, 100, -39600, 400),
+			BRect(-32768, 100, -32368, 400)},
+		{"x11 far right", false, BRect(40000, 100, 40400, 400), BRect(32767, 100, 33167, 400)},
+		{"x11 between pixels", false, BRect(336.5, 251.5, 686.5, 515.5),
+			BRect(337, 252, 687, 516)},
+		{"x11 built far away", true, BRect(-40000, 40000, 60000, 40300),
+			BRect(-32768, 32767, -2, 33067)},
+	};
+	for (const auto& row : kRows) {
+		SCOPED_TRACE(row.title);
+		BWindow* window = new BWindow(row.constructed ? row.asked : BRect(100, 100, 449, 363),
+			row.title, B_TITLED_WINDOW, B_NOT_ZOOMABLE);
+		window->SetSizeLimits(350, 65000, 235, 65000);
+		if (!row.constructed) {
+			window->MoveTo(row.asked.LeftTop());
+			window->ResizeTo(row.asked.Width(), row.asked.Height());
+		}
+		EXPECT_EQ(window->Frame(), row.shown) << Edges(window->Frame());
+		window->Show();
+		::Window xWindow = 0;
+		ASSERT_TRUE(WaitUntil([&] { return (xWindow = FindWindow(row.title)) != 0; }));
+		EXPECT_TRUE(WaitUntil([&] { return FrameOf(xWindow) == row.shown; }))
+			<< Edges(FrameOf(xWindow));
+		::Window root;
+		int x = 0;
+		int y = 0;
+		unsigned int width = 0;
+		unsigned int height = 0;
+		unsigned int border = 0;
+		unsigned int depth = 0;
+		ASSERT_TRUE(XGetGeometry(fDisplay, xWindow, &root, &x, &y, &width, &height, &border,
+			&depth));
+		BRect geometry(x, y, x + (int)width - 1, y + (int)height - 1);
+		EXPECT_EQ(geometry, row.shown) << Edges(geometry);
+
+		XSizeHints hints;
+		long supplied = 0;
+		ASSERT_TRUE(XGetWMNormalHints(fDisplay, xWindow, &hints, &supplied));
+		EXPECT_EQ(hints.max_width, 32767);
+		EXPECT_EQ(hints.max_height, 32767);
+		window->Lock();
+		EXPECT_EQ(window->Frame(), row.shown) << Edges(window->Frame());
+		float maxWidth = 0;
+		float maxHeight = 0;
+		window->GetSizeLimits(nullptr, &maxWidth, nullptr, &maxHeight);
+		EXPECT_EQ(maxWidth, 65000);
+		EXPECT_EQ(maxHeight, 65000);
+		window->Quit();
+	}
 }
 
 TEST_F(X11ChildTest, CloseBoxReachesQuitRequested)
