@@ -137,3 +137,10 @@ bool BVolume::operator!=(const BVolume& other) const
 {
 	return !(*this == other);
 }
+
+status_t BVolume::Reindex(int64* count) const
+{
+	if (fStatus != B_OK)
+		return fStatus;
+	return AttributeIndex::Reindex(fDevice, count);
+}

@@ -8,7 +8,6 @@
 #include <Path.h>
 #include <Volume.h>
 
-#include "AttributeIndex.h"
 #include "CommandRegistry.h"
 
 namespace {
@@ -36,7 +35,7 @@ int Run(int argc, char** argv)
 	char name[B_FILE_NAME_LENGTH] = "";
 	volume.GetName(name);
 	int64 count = 0;
-	status = AttributeIndex::Reindex(volume.Device(), &count);
+	status = volume.Reindex(&count);
 	if (status == B_NOT_SUPPORTED) {
 		fprintf(stderr, "lw reindex: the volume %s takes no %s\n", name,
 			volume.KnowsAttr() ? "queries" : "attributes");
