@@ -353,9 +353,9 @@ int Unregister(int argc, char** argv)
 	return kExitSuccess;
 }
 
-const CommandRegistration kRegister({"register",
-	"make an executable known as an application", kRegisterUsage, Register});
-const CommandRegistration kUnregister({"unregister",
-	"take back what lw register did for an executable", kUnregisterUsage, Unregister});
+// Both run in the helper lw-register, since icons come as PNG files and lw
+// links no PNG library; lw lists them (HelperCommands.cpp).
+const CommandRegistration kRegister({"register", nullptr, kRegisterUsage, Register});
+const CommandRegistration kUnregister({"unregister", nullptr, kUnregisterUsage, Unregister});
 
 }	// namespace

@@ -1,16 +1,10 @@
 // lw: runs one of the commands that register themselves in the command
 // registry ("lw --help" lists them).
 #include <cstdio>
-#include <cstring>
 
 #include "CommandRegistry.h"
 
 namespace {
-
-bool IsHelp(const char* argument)
-{
-	return strcmp(argument, "--help") == 0 || strcmp(argument, "-h") == 0;
-}
 
 void PrintCommands(FILE* out)
 {
@@ -28,7 +22,7 @@ int main(int argc, char** argv)
 		PrintCommands(stderr);
 		return kExitUsage;
 	}
-	if (IsHelp(argv[1])) {
+	if (CommandRegistry::IsHelpOption(argv[1])) {
 		PrintCommands(stdout);
 		return kExitSuccess;
 	}
@@ -37,9 +31,5 @@ int main(int argc, char** argv)
 		fprintf(stderr, "lw: unknown command \"%s\" (\"lw --help\" lists the commands)\n", argv[1]);
 		return kExitUsage;
 	}
-	if (argc == 3 && IsHelp(argv[2])) {
-		fputs(command->usage, stdout);
-		return kExitSuccess;
-	}
-	return command->run(argc - 1, argv + 1);
+	return CommandRegistry::Run(*command, argc - 1, argv + 1);
 }
