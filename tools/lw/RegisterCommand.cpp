@@ -44,8 +44,6 @@ const char* kUnregisterUsage =
 	"Exits 0 when done, 1 when the file is not registered or cannot be changed,\n"
 	"2 when the arguments are wrong.\n";
 
-const char* const kExecutableType = "application/x-vnd.Be-elfexecutable";
-
 // What registration writes, whether it came from the resources or the
 // command line. Absent parts are empty.
 struct Identity {
@@ -187,7 +185,7 @@ status_t WriteAttributes(BNode& node, const Identity& identity)
 		const char* value;
 	} kStrings[] = {
 		{"BEOS:APP_SIG", identity.signature.c_str()},
-		{"BEOS:TYPE", kExecutableType},
+		{"BEOS:TYPE", B_APP_MIME_TYPE},
 	};
 	// Strings are stored with their NUL, as readers of these attributes expect.
 	for (const auto& string : kStrings) {
