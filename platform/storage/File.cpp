@@ -88,7 +88,7 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
 		close(fd);
 		return SetStatus(B_IS_A_DIRECTORY);
 	}
-	Adopt(fd, clean_path(path, true));
+	Adopt(fd, PathText::Clean(path, true));
 	fMode = openMode;
 	return B_OK;
 }

@@ -107,7 +107,7 @@ bool BQuery::Verify(const IndexRow& row, entry_ref* ref) const
 	BNode node(row.path.c_str());
 	if (node.InitCheck() != B_OK)
 		return false;
-	const std::string leaf = path_leaf(row.path);
+	const std::string leaf = PathText::Leaf(row.path);
 	bool matches = fPredicate->Matches([&](const std::string& attribute, std::string* value) {
 		if (attribute == "name") {
 			*value = leaf;
