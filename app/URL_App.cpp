@@ -6,14 +6,13 @@
 #include <FindDirectory.h>
 #include <Path.h>
 
+#include "URL_Messages.h"
 #include "URL_Window.h"
 
 const char* kAppSignature = "application/x-vnd.Be-Linkwright";
 
 namespace {
 
-const uint32 kInitMessage = 'init';
-const uint32 kHelpMessage = 'help';
 const char* kSettingsFileName = "Linkwright.bmsg";
 
 }	// namespace

@@ -6,7 +6,8 @@
 # it back.
 
 set(LW_APPLICATIONS Linkwright LinkViewer)
-install(TARGETS lw ${LW_APPLICATIONS} RUNTIME DESTINATION bin)
+# lw's helper programs go beside it, where it looks for them.
+install(TARGETS lw lw-icon lw-register lw-screenshot ${LW_APPLICATIONS} RUNTIME DESTINATION bin)
 
 foreach(application ${LW_APPLICATIONS})
 	install(CODE "

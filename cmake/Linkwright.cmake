@@ -2,13 +2,26 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
 
-# lw_add_kit(NAME [DEPENDS lib...]): a static library of every .cpp in the
-# calling folder.
+# lw_add_kit(NAME [DEPENDS lib...]): lw_NAME, a static library of every .cpp
+# in the calling folder. The headers beside the sources are the kit's API, on
+# the include path of whatever links the kit; those in private/ are its
+# internals, seen by its own sources only. DEPENDS names the kits below it
+# and the system libraries it needs. A test that must reach the internals
+# links lw_NAME_internal, which adds private/ to its include path: only
+# tests, benchmarks and fuzzers do, and scripts/check-layers holds them to it.
 function(lw_add_kit name)
 	cmake_parse_arguments(KIT "" "" "DEPENDS" ${ARGN})
 	file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 	add_library(lw_${name} STATIC ${sources})
+	target_include_directories(lw_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 	target_link_libraries(lw_${name} PUBLIC ${KIT_DEPENDS} Threads::Threads)
+	if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/private)
+		target_include_directories(lw_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/private)
+		add_library(lw_${name}_internal INTERFACE)
+		target_include_directories(lw_${name}_internal INTERFACE
+			${CMAKE_CURRENT_SOURCE_DIR}/private)
+		target_link_libraries(lw_${name}_internal INTERFACE lw_${name})
+	endif()
 endfunction()
 
 # lw_add_test_folder(NAME [LIBS lib...]): one GoogleTest program of every

@@ -1,1 +1,1 @@
-lw_add_fuzzer(query FuzzQueryPredicate.cpp lw_storage)
+lw_add_fuzzer(query FuzzQueryPredicate.cpp lw_storage_internal)

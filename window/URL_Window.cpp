@@ -14,13 +14,7 @@
 #include <StringView.h>
 #include <TextView.h>
 
-namespace {
-
-const uint32 kInitMessage = 'init';
-const uint32 kSelectionMessage = 'slct';
-const uint32 kChoiceMessage = 'papp';
-
-}	// namespace
+#include "URL_Messages.h"
 
 URL_Window::URL_Window(BFile* settingsFile)
 	:

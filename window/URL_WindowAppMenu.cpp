@@ -14,10 +14,9 @@
 #include <Path.h>
 
 #include "URL_MenuItem.h"
+#include "URL_Messages.h"
 
 namespace {
-
-const uint32 kChoiceMessage = 'papp';
 
 BMessage* NewChoiceMessage(const BString& type, const char* signature, const entry_ref* ref)
 {

@@ -3,13 +3,12 @@
 #include "URL_Window.h"
 
 #include <List.h>
+#include <Mime.h>
 #include <Query.h>
 #include <Volume.h>
 #include <VolumeRoster.h>
 
 namespace {
-
-const char* kExecutableType = "application/x-vnd.Be-elfexecutable";
 
 // The signature goes into its literal escaped, so that it is compared only
 // as a value whatever characters it holds.
@@ -17,7 +16,7 @@ BString ExecutablePredicate(const char* signature)
 {
 	BString predicate;
 	predicate << "(BEOS:APP_SIG == \"" << BQuery::EscapeStringLiteral(signature) << "\") && "
-		<< "(BEOS:TYPE == \"" << kExecutableType << "\")";
+		<< "(BEOS:TYPE == \"" << B_APP_MIME_TYPE << "\")";
 	return predicate;
 }
 

@@ -8,9 +8,10 @@
 #include <File.h>
 #include <Screen.h>
 
+#include "URL_Messages.h"
+
 namespace {
 
-const uint32 kSettingsMessage = 'sett';
 const char* kFrameField = "winframe";
 
 // A frame with a number that is not finite would move the window to NaN:

@@ -5,13 +5,8 @@
 
 #include <ListItem.h>
 #include <ListView.h>
+#include <Mime.h>
 #include <MimeType.h>
-
-namespace {
-
-const char* kURLTypePrefix = "application/x-vnd.Be.URL.";
-
-}	// namespace
 
 // Rows are appended in the order the database lists the types; nothing is
 // sorted or merged, and rows already in the list stay.
@@ -22,9 +17,9 @@ void URL_Window::PopulateList()
 
 	BString type;
 	for (int32 index = 0; types.FindString("types", index, &type) == B_OK; index++) {
-		if (type.IFindFirst(kURLTypePrefix) != 0)
+		if (type.IFindFirst(B_URL_MIME_PREFIX) != 0)
 			continue;
-		type.IReplaceAll(kURLTypePrefix, "", 0);
+		type.IReplaceAll(B_URL_MIME_PREFIX, "", 0);
 		fTypeList->AddItem(new BStringItem(type.String(), 0, true));
 	}
 }
@@ -36,10 +31,11 @@ void URL_Window::EmptyListview()
 }
 
 // The caller owns the result: the full type of the selected row, with the
-// prefix spelled exactly as above, or "none" when no row is selected.
+// prefix spelled as B_URL_MIME_PREFIX has it, or "none" when no row is
+// selected.
 BString* URL_Window::GetCurrentType()
 {
-	BString* type = new BString(kURLTypePrefix);
+	BString* type = new BString(B_URL_MIME_PREFIX);
 	BStringItem* row = dynamic_cast<BStringItem*>(fTypeList->ItemAt(fTypeList->CurrentSelection(0)));
 	if (row != nullptr)
 		type->Append(row->Text());

@@ -51,6 +51,10 @@ bool IsValidSignature(const char* signature)
 		&& strncasecmp(signature, kSignaturePrefix, prefix) == 0;
 }
 
+// The process's arguments, its own name first. The application object is
+// made without argc and argv (its constructor takes the signature alone), so
+// they are read back from /proc/self/cmdline, where the kernel keeps them as
+// strings each ended by a NUL.
 std::vector<std::string> ReadCommandLine()
 {
 	std::ifstream file("/proc/self/cmdline", std::ios::binary);

@@ -1,8 +1,8 @@
 // BArchivable: the base archive records only the class name, under the
 // field "class", which is what a reader needs to tell archives apart.
-#include <Archivable.h>
+#include "Archivable.h"
 
-#include <Message.h>
+#include "Message.h"
 
 #include <cxxabi.h>
 #include <cstdlib>

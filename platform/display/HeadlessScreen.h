@@ -7,7 +7,7 @@
 #pragma once
 
 #include "GraphicsDefs.h"
-#include "InterfaceDefs.h"
+#include "InputDefs.h"
 #include "Rect.h"
 
 class BWindow;

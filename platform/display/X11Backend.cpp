@@ -17,7 +17,7 @@
 
 #include "AppDefs.h"
 #include "DisplayClient.h"
-#include "InterfaceDefs.h"
+#include "InputDefs.h"
 #include "Message.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// BFont: family, style and size, measured through the display's text
-// engine. Setting the face picks the family's regular or bold style.
+// BFont: family, style and size, measured through the graphics kit's
+// text engine. Setting the face picks the family's regular or bold style.
 #include "Font.h"
 
 #include <cmath>

@@ -1,17 +1,10 @@
 // BFont: a face (family and style) at a size. Faces come from fontconfig and
-// are drawn through FreeType by the display's text engine. be_plain_font is
-// the sans face at 10 pixels, be_bold_font its bold at 11.
+// are drawn through FreeType by the graphics kit's text engine. be_plain_font
+// is the sans face at 10 pixels, be_bold_font its bold at 11.
 #pragma once
 
 #include "String.h"
-
-struct FontSpec;
-
-struct font_height {
-	float ascent;
-	float descent;
-	float leading;
-};
+#include "TextEngine.h"
 
 // Masks for BView::SetFont: which of the font's properties to take.
 enum {
@@ -54,7 +47,7 @@ public:
 	// Copies the properties that mask names from source.
 	void CopyFrom(const BFont& source, uint32 mask);
 
-	// The platform's own: the face and size for the display's text engine,
+	// The platform's own: the face and size for the text engine,
 	// valid while this font is unchanged.
 	FontSpec EngineFont() const;
 

@@ -136,8 +136,8 @@ std::vector<std::string> SortedEntries(const std::string& folder)
 // or gone); empty when the folder does not exist.
 std::string CanonicalEntry(const std::string& path)
 {
-	std::string folder = canonical_path(path_parent(path));
-	return folder.empty() ? "" : path_join(folder, path_leaf(path));
+	std::string folder = PathText::Canonical(PathText::Parent(path));
+	return folder.empty() ? "" : PathText::Join(folder, PathText::Leaf(path));
 }
 
 // The volume that holds the canonical path when platform writes keep an
@@ -145,7 +145,7 @@ std::string CanonicalEntry(const std::string& path)
 const VolumeRecord* IndexedVolumeOf(const VolumeTable& table, const std::string& canonical)
 {
 	struct stat info;
-	if (stat(path_parent(canonical).c_str(), &info) != 0)
+	if (stat(PathText::Parent(canonical).c_str(), &info) != 0)
 		return nullptr;
 	const VolumeRecord* volume = table.FindForPath(canonical, info.st_dev);
 	if (volume == nullptr || !volume->allowsQuery || !volume->knowsAttr)
@@ -210,7 +210,7 @@ status_t AttributeIndex::Open(const VolumeRecord& volume, bool create,
 
 	if (!exists) {
 		std::error_code ignored;
-		std::filesystem::create_directories(path_parent(volume.indexPath), ignored);
+		std::filesystem::create_directories(PathText::Parent(volume.indexPath), ignored);
 	}
 	sqlite3* database = nullptr;
 	int result = sqlite3_open_v2(volume.indexPath.c_str(), &database,
@@ -270,14 +270,14 @@ status_t AttributeIndex::WriteRow(sqlite3_stmt* upsert, const std::string& path,
 	const struct stat& info)
 {
 	struct stat folder;
-	if (stat(path_parent(path).c_str(), &folder) != 0)
+	if (stat(PathText::Parent(path).c_str(), &folder) != 0)
 		return B_ENTRY_NOT_FOUND;
 	BNode node(path.c_str());
 	sqlite3_reset(upsert);
 	sqlite3_clear_bindings(upsert);
 	sqlite3_bind_int64(upsert, 1, static_cast<sqlite3_int64>(info.st_ino));
 	sqlite3_bind_int64(upsert, 2, static_cast<sqlite3_int64>(folder.st_ino));
-	BindText(upsert, 3, path_leaf(path));
+	BindText(upsert, 3, PathText::Leaf(path));
 	BindText(upsert, 4, path);
 	BindAttribute(upsert, 5, node, "BEOS:APP_SIG");
 	BindAttribute(upsert, 6, node, "BEOS:TYPE");
@@ -413,7 +413,7 @@ status_t AttributeIndex::Rebuild(const VolumeRecord& volume, const VolumeTable& 
 		folders.pop_back();
 		std::vector<std::string> subfolders;
 		for (const std::string& leaf : SortedEntries(folder)) {
-			std::string path = path_join(folder, leaf);
+			std::string path = PathText::Join(folder, leaf);
 			struct stat info;
 			if (IsIndexFile(leaf) || lstat(path.c_str(), &info) != 0
 				|| info.st_dev != rootInfo.st_dev)

@@ -60,13 +60,13 @@ status_t BEntry::SetTo(const char* path, bool traverse)
 	if (path == nullptr || path[0] == '\0')
 		return fStatus = B_BAD_VALUE;
 
-	std::string clean = clean_path(path, true);
+	std::string clean = PathText::Clean(path, true);
 	if (traverse) {
-		std::string target = canonical_path(clean);
+		std::string target = PathText::Canonical(clean);
 		if (!target.empty())
 			clean = target;
 	}
-	if (clean != "/" && !IsFolder(path_parent(clean)))
+	if (clean != "/" && !IsFolder(PathText::Parent(clean)))
 		return fStatus = B_ENTRY_NOT_FOUND;
 	fPath = clean;
 	return fStatus = B_OK;
@@ -143,7 +143,7 @@ status_t BEntry::GetName(char* name) const
 		return B_BAD_VALUE;
 	if (fStatus != B_OK)
 		return fStatus;
-	std::string leaf = fPath == "/" ? "/" : path_leaf(fPath);
+	std::string leaf = fPath == "/" ? "/" : PathText::Leaf(fPath);
 	if (leaf.size() >= static_cast<size_t>(B_FILE_NAME_LENGTH))
 		return B_NAME_TOO_LONG;
 	memcpy(name, leaf.c_str(), leaf.size() + 1);
@@ -158,7 +158,7 @@ status_t BEntry::GetParent(BEntry* parent) const
 		return fStatus;
 	if (fPath == "/")
 		return B_ENTRY_NOT_FOUND;
-	return parent->SetTo(path_parent(fPath).c_str());
+	return parent->SetTo(PathText::Parent(fPath).c_str());
 }
 
 status_t BEntry::Remove()
@@ -178,8 +178,8 @@ status_t BEntry::Rename(const char* path, bool clobber)
 		return fStatus;
 	if (path == nullptr || path[0] == '\0')
 		return B_BAD_VALUE;
-	std::string target = path[0] == '/' ? clean_path(path, true)
-		: clean_path(path_join(path_parent(fPath), path), true);
+	std::string target = path[0] == '/' ? PathText::Clean(path, true)
+		: PathText::Clean(PathText::Join(PathText::Parent(fPath), path), true);
 	unsigned int flags = clobber ? 0 : RENAME_NOREPLACE;
 	if (renameat2(AT_FDCWD, fPath.c_str(), AT_FDCWD, target.c_str(), flags) != 0)
 		return status_from_errno(errno);

@@ -126,7 +126,7 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
 	status_t status = OpenRegularFile(path, flags, &fd);
 	if (status != B_OK)
 		return SetStatus(status);
-	Adopt(fd, clean_path(path, true));
+	Adopt(fd, PathText::Clean(path, true));
 	fMode = openMode;
 	return B_OK;
 }

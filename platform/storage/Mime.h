@@ -1,9 +1,17 @@
 // Names shared by the type database and the files that carry icons: the
-// longest type name a caller must make room for, the icon sizes, the verbs
-// of a preferred application, and the bits of a type change notice.
+// type of executables and the prefix of the URL types, the longest type name
+// a caller must make room for, the icon sizes, the verbs of a preferred
+// application, and the bits of a type change notice.
 #pragma once
 
 #include "SupportDefs.h"
+
+// The type (BEOS:TYPE) of an executable that carries an application's
+// identity; queries for an application's executables ask for it.
+const char B_APP_MIME_TYPE[] = "application/x-vnd.Be-elfexecutable";
+
+// The types of links: the prefix, then the scheme ("http", "mailto", ...).
+const char B_URL_MIME_PREFIX[] = "application/x-vnd.Be.URL.";
 
 // A type name, signature or long description fits in this many bytes with
 // its terminating NUL; callers pass buffers of exactly this size.

@@ -109,9 +109,7 @@ bool ProcessIsGone(int64 pid)
 
 }	// namespace
 
-
 // #pragma mark - statements
-
 
 MimeDatabase::Statement::Statement(MimeDatabase& database, const char* sql)
 	:
@@ -126,15 +124,12 @@ MimeDatabase::Statement::Statement(MimeDatabase& database, const char* sql)
 	fStatement = database.TakeStatement(sql, &fStatus);
 }
 
-
 MimeDatabase::Statement::~Statement()
 {
 	fDatabase.GiveBack(fStatement);
 }
 
-
-MimeDatabase::Statement&
-MimeDatabase::Statement::Bind(int index, const char* text)
+MimeDatabase::Statement& MimeDatabase::Statement::Bind(int index, const char* text)
 {
 	if (fStatus != B_OK)
 		return *this;
@@ -146,9 +141,7 @@ MimeDatabase::Statement::Bind(int index, const char* text)
 	return *this;
 }
 
-
-MimeDatabase::Statement&
-MimeDatabase::Statement::Bind(int index, int64 value)
+MimeDatabase::Statement& MimeDatabase::Statement::Bind(int index, int64 value)
 {
 	if (fStatus != B_OK)
 		return *this;
@@ -158,9 +151,7 @@ MimeDatabase::Statement::Bind(int index, int64 value)
 	return *this;
 }
 
-
-MimeDatabase::Statement&
-MimeDatabase::Statement::BindBlob(int index, const void* data, size_t size)
+MimeDatabase::Statement& MimeDatabase::Statement::BindBlob(int index, const void* data, size_t size)
 {
 	if (fStatus != B_OK)
 		return *this;
@@ -170,9 +161,7 @@ MimeDatabase::Statement::BindBlob(int index, const void* data, size_t size)
 	return *this;
 }
 
-
-bool
-MimeDatabase::Statement::Step()
+bool MimeDatabase::Statement::Step()
 {
 	if (fStatus != B_OK)
 		return false;
@@ -184,64 +173,48 @@ MimeDatabase::Statement::Step()
 	return false;
 }
 
-
-status_t
-MimeDatabase::Statement::Execute()
+status_t MimeDatabase::Statement::Execute()
 {
 	while (Step()) {
 	}
 	return fStatus;
 }
 
-
-status_t
-MimeDatabase::Statement::Status() const
+status_t MimeDatabase::Statement::Status() const
 {
 	return fStatus;
 }
 
-
-bool
-MimeDatabase::Statement::IsNull(int column) const
+bool MimeDatabase::Statement::IsNull(int column) const
 {
 	return sqlite3_column_type(fStatement, column) == SQLITE_NULL;
 }
 
-
-const char*
-MimeDatabase::Statement::Text(int column) const
+const char* MimeDatabase::Statement::Text(int column) const
 {
 	const unsigned char* text = sqlite3_column_text(fStatement, column);
 	return text != nullptr ? reinterpret_cast<const char*>(text) : "";
 }
 
-
-int64
-MimeDatabase::Statement::Int64(int column) const
+int64 MimeDatabase::Statement::Int64(int column) const
 {
 	return sqlite3_column_int64(fStatement, column);
 }
 
-
-const void*
-MimeDatabase::Statement::Blob(int column, size_t* size) const
+const void* MimeDatabase::Statement::Blob(int column, size_t* size) const
 {
 	const void* data = sqlite3_column_blob(fStatement, column);
 	*size = static_cast<size_t>(sqlite3_column_bytes(fStatement, column));
 	return data;
 }
 
-
-void
-MimeDatabase::Statement::Fail(int code)
+void MimeDatabase::Statement::Fail(int code)
 {
 	if (fStatus == B_OK)
 		fStatus = MimeDatabase::StatusFor(code);
 }
 
-
 // #pragma mark - connection
-
 
 MimeDatabase::MimeDatabase()
 	:
@@ -249,15 +222,12 @@ MimeDatabase::MimeDatabase()
 {
 }
 
-
 MimeDatabase::~MimeDatabase()
 {
 	Close();
 }
 
-
-status_t
-MimeDatabase::Open(const std::string& path)
+status_t MimeDatabase::Open(const std::string& path)
 {
 	Close();
 	std::error_code error;
@@ -279,9 +249,7 @@ MimeDatabase::Open(const std::string& path)
 	return status;
 }
 
-
-void
-MimeDatabase::Close()
+void MimeDatabase::Close()
 {
 	for (auto& [sql, cached] : fStatements)
 		sqlite3_finalize(cached.statement);
@@ -291,9 +259,7 @@ MimeDatabase::Close()
 	fPath.clear();
 }
 
-
-sqlite3_stmt*
-MimeDatabase::TakeStatement(const char* sql, status_t* status)
+sqlite3_stmt* MimeDatabase::TakeStatement(const char* sql, status_t* status)
 {
 	auto found = fStatements.find(sql);
 	if (found != fStatements.end() && !found->second.inUse) {
@@ -314,9 +280,7 @@ MimeDatabase::TakeStatement(const char* sql, status_t* status)
 	return statement;
 }
 
-
-void
-MimeDatabase::GiveBack(sqlite3_stmt* statement)
+void MimeDatabase::GiveBack(sqlite3_stmt* statement)
 {
 	if (statement == nullptr)
 		return;
@@ -331,23 +295,17 @@ MimeDatabase::GiveBack(sqlite3_stmt* statement)
 	sqlite3_finalize(statement);
 }
 
-
-bool
-MimeDatabase::IsOpen() const
+bool MimeDatabase::IsOpen() const
 {
 	return fHandle != nullptr;
 }
 
-
-const std::string&
-MimeDatabase::Path() const
+const std::string& MimeDatabase::Path() const
 {
 	return fPath;
 }
 
-
-status_t
-MimeDatabase::Configure()
+status_t MimeDatabase::Configure()
 {
 	sqlite3_busy_timeout(fHandle, kBusyTimeoutMs);
 	sqlite3_extended_result_codes(fHandle, 0);
@@ -386,9 +344,7 @@ MimeDatabase::Configure()
 	});
 }
 
-
-status_t
-MimeDatabase::CheckIntegrity()
+status_t MimeDatabase::CheckIntegrity()
 {
 	Statement check(*this, "PRAGMA quick_check(1)");
 	if (!check.Step())
@@ -396,9 +352,7 @@ MimeDatabase::CheckIntegrity()
 	return strcmp(check.Text(0), "ok") == 0 ? B_OK : B_BAD_DATA;
 }
 
-
-status_t
-MimeDatabase::StatusFor(int code)
+status_t MimeDatabase::StatusFor(int code)
 {
 	switch (code & 0xff) {
 		case SQLITE_OK:
@@ -434,12 +388,9 @@ MimeDatabase::StatusFor(int code)
 	}
 }
 
-
 // #pragma mark - transactions
 
-
-status_t
-MimeDatabase::Transact(bool write, const std::function<status_t()>& body)
+status_t MimeDatabase::Transact(bool write, const std::function<status_t()>& body)
 {
 	if (fHandle == nullptr)
 		return B_NO_INIT;
@@ -456,12 +407,9 @@ MimeDatabase::Transact(bool write, const std::function<status_t()>& body)
 	});
 }
 
-
 // #pragma mark - journal
 
-
-status_t
-MimeDatabase::LastChange(int64* id)
+status_t MimeDatabase::LastChange(int64* id)
 {
 	// The journal's AUTOINCREMENT counter survives pruning to an empty
 	// table, so a new watcher never mistakes old ids for new rows.
@@ -473,9 +421,7 @@ MimeDatabase::LastChange(int64* id)
 	return B_OK;
 }
 
-
-status_t
-MimeDatabase::AddChange(int32 which, const char* type, const char* extraType)
+status_t MimeDatabase::AddChange(int32 which, const char* type, const char* extraType)
 {
 	Statement insert(*this, "INSERT INTO changes (which, type, extra_type) VALUES (?1, ?2, ?3)");
 	status_t status = insert.Bind(1, (int64)which).Bind(2, type).Bind(3, extraType).Execute();
@@ -487,9 +433,7 @@ MimeDatabase::AddChange(int32 which, const char* type, const char* extraType)
 	return PruneJournal(id);
 }
 
-
-status_t
-MimeDatabase::PruneJournal(int64 lastId)
+status_t MimeDatabase::PruneJournal(int64 lastId)
 {
 	// Readers of processes that died without saying goodbye hold no rows.
 	// A pid that was reused only keeps rows longer, which is safe.
@@ -517,12 +461,9 @@ MimeDatabase::PruneJournal(int64 lastId)
 	return Statement(*this, "DELETE FROM changes WHERE id <= ?1").Bind(1, limit).Execute();
 }
 
-
 // #pragma mark - types
 
-
-status_t
-MimeDatabase::FindType(const char* type, int64* id, BString* spelling)
+status_t MimeDatabase::FindType(const char* type, int64* id, BString* spelling)
 {
 	Statement find(*this, "SELECT id, name FROM types WHERE name = ?1");
 	find.Bind(1, type);
@@ -534,9 +475,7 @@ MimeDatabase::FindType(const char* type, int64* id, BString* spelling)
 	return B_OK;
 }
 
-
-status_t
-MimeDatabase::EnsureType(const char* type, int64* id, BString* spelling, bool* created)
+status_t MimeDatabase::EnsureType(const char* type, int64* id, BString* spelling, bool* created)
 {
 	if (created != nullptr)
 		*created = false;
@@ -557,12 +496,9 @@ MimeDatabase::EnsureType(const char* type, int64* id, BString* spelling, bool* c
 	return AddChange(B_MIME_TYPE_CREATED, type);
 }
 
-
 // #pragma mark - the shared connection
 
-
-std::string
-MimeDatabase::DefaultPath()
+std::string MimeDatabase::DefaultPath()
 {
 	BPath folder;
 	if (find_directory(B_USER_DATA_DIRECTORY, &folder) != B_OK)
@@ -570,9 +506,7 @@ MimeDatabase::DefaultPath()
 	return std::string(folder.Path()) + "/linkwright/types.sqlite";
 }
 
-
-status_t
-MimeDatabase::Shared(bool write, const std::function<status_t(MimeDatabase&)>& body)
+status_t MimeDatabase::Shared(bool write, const std::function<status_t(MimeDatabase&)>& body)
 {
 	static std::mutex sLock;
 	static MimeDatabase sDatabase;

@@ -157,14 +157,12 @@ std::string ToLower(const std::string& text)
 
 }	// namespace
 
-
 BMimeType::BMimeType()
 	:
 	fStatus(B_NO_INIT),
 	fSupertypeOnly(false)
 {
 }
-
 
 BMimeType::BMimeType(const char* type)
 	:
@@ -174,14 +172,11 @@ BMimeType::BMimeType(const char* type)
 	SetTo(type);
 }
 
-
 BMimeType::~BMimeType()
 {
 }
 
-
-status_t
-BMimeType::SetTo(const char* type)
+status_t BMimeType::SetTo(const char* type)
 {
 	Unset();
 	if (!IsValid(type)) {
@@ -193,53 +188,39 @@ BMimeType::SetTo(const char* type)
 	return B_OK;
 }
 
-
-void
-BMimeType::Unset()
+void BMimeType::Unset()
 {
 	fType.SetTo("");
 	fStatus = B_NO_INIT;
 	fSupertypeOnly = false;
 }
 
-
-status_t
-BMimeType::InitCheck() const
+status_t BMimeType::InitCheck() const
 {
 	return fStatus;
 }
 
-
-const char*
-BMimeType::Type() const
+const char* BMimeType::Type() const
 {
 	return fStatus == B_OK ? fType.String() : nullptr;
 }
 
-
-bool
-BMimeType::IsValid() const
+bool BMimeType::IsValid() const
 {
 	return fStatus == B_OK;
 }
 
-
-bool
-BMimeType::IsValid(const char* type)
+bool BMimeType::IsValid(const char* type)
 {
 	return IsWellFormed(type, 1);
 }
 
-
-bool
-BMimeType::IsSupertypeOnly() const
+bool BMimeType::IsSupertypeOnly() const
 {
 	return fStatus == B_OK && fSupertypeOnly;
 }
 
-
-status_t
-BMimeType::GetSupertype(BMimeType* supertype) const
+status_t BMimeType::GetSupertype(BMimeType* supertype) const
 {
 	if (supertype == nullptr)
 		return B_BAD_VALUE;
@@ -255,30 +236,23 @@ BMimeType::GetSupertype(BMimeType* supertype) const
 	return B_OK;
 }
 
-
-status_t
-BMimeType::CheckFullType() const
+status_t BMimeType::CheckFullType() const
 {
 	if (fStatus != B_OK)
 		return B_NO_INIT;
 	return fSupertypeOnly ? B_BAD_VALUE : B_OK;
 }
 
-
 // #pragma mark - installation
 
-
-bool
-BMimeType::IsInstalled() const
+bool BMimeType::IsInstalled() const
 {
 	if (CheckFullType() != B_OK)
 		return false;
 	return ReadType(fType.String(), [](MimeDatabase&, int64) { return B_OK; }) == B_OK;
 }
 
-
-status_t
-BMimeType::Install()
+status_t BMimeType::Install()
 {
 	status_t status = CheckFullType();
 	if (status != B_OK)
@@ -293,9 +267,7 @@ BMimeType::Install()
 	});
 }
 
-
-status_t
-BMimeType::Delete()
+status_t BMimeType::Delete()
 {
 	status_t status = CheckFullType();
 	if (status != B_OK)
@@ -306,40 +278,29 @@ BMimeType::Delete()
 		});
 }
 
-
 // #pragma mark - descriptions
 
-
-status_t
-BMimeType::GetShortDescription(char* description) const
+status_t BMimeType::GetShortDescription(char* description) const
 {
 	return GetText("short_description", description);
 }
 
-
-status_t
-BMimeType::SetShortDescription(const char* description)
+status_t BMimeType::SetShortDescription(const char* description)
 {
 	return SetText("short_description", B_SHORT_DESCRIPTION_CHANGED, description);
 }
 
-
-status_t
-BMimeType::GetLongDescription(char* description) const
+status_t BMimeType::GetLongDescription(char* description) const
 {
 	return GetText("long_description", description);
 }
 
-
-status_t
-BMimeType::SetLongDescription(const char* description)
+status_t BMimeType::SetLongDescription(const char* description)
 {
 	return SetText("long_description", B_LONG_DESCRIPTION_CHANGED, description);
 }
 
-
-status_t
-BMimeType::GetText(const char* column, char* buffer) const
+status_t BMimeType::GetText(const char* column, char* buffer) const
 {
 	if (buffer == nullptr)
 		return B_BAD_VALUE;
@@ -365,9 +326,7 @@ BMimeType::GetText(const char* column, char* buffer) const
 	return status;
 }
 
-
-status_t
-BMimeType::SetText(const char* column, int32 which, const char* text)
+status_t BMimeType::SetText(const char* column, int32 which, const char* text)
 {
 	status_t status = CheckFullType();
 	if (status != B_OK)
@@ -381,12 +340,9 @@ BMimeType::SetText(const char* column, int32 which, const char* text)
 	});
 }
 
-
 // #pragma mark - preferred application and app hint
 
-
-status_t
-BMimeType::GetPreferredApp(char* signature, app_verb verb) const
+status_t BMimeType::GetPreferredApp(char* signature, app_verb verb) const
 {
 	if (signature == nullptr)
 		return B_BAD_VALUE;
@@ -411,9 +367,7 @@ BMimeType::GetPreferredApp(char* signature, app_verb verb) const
 	return status;
 }
 
-
-status_t
-BMimeType::SetPreferredApp(const char* signature, app_verb verb)
+status_t BMimeType::SetPreferredApp(const char* signature, app_verb verb)
 {
 	status_t status = CheckFullType();
 	if (status != B_OK)
@@ -433,9 +387,7 @@ BMimeType::SetPreferredApp(const char* signature, app_verb verb)
 		});
 }
 
-
-status_t
-BMimeType::GetAppHint(entry_ref* ref) const
+status_t BMimeType::GetAppHint(entry_ref* ref) const
 {
 	if (ref == nullptr)
 		return B_BAD_VALUE;
@@ -466,9 +418,7 @@ BMimeType::GetAppHint(entry_ref* ref) const
 	return B_OK;
 }
 
-
-status_t
-BMimeType::SetAppHint(const entry_ref* ref)
+status_t BMimeType::SetAppHint(const entry_ref* ref)
 {
 	status_t status = CheckFullType();
 	if (status != B_OK)
@@ -491,12 +441,9 @@ BMimeType::SetAppHint(const entry_ref* ref)
 		});
 }
 
-
 // #pragma mark - icons
 
-
-status_t
-BMimeType::GetIcon(BBitmap* icon, icon_size size) const
+status_t BMimeType::GetIcon(BBitmap* icon, icon_size size) const
 {
 	status_t status = CheckFullType();
 	if (status != B_OK)
@@ -524,9 +471,7 @@ BMimeType::GetIcon(BBitmap* icon, icon_size size) const
 	return B_OK;
 }
 
-
-status_t
-BMimeType::SetIcon(const BBitmap* icon, icon_size size)
+status_t BMimeType::SetIcon(const BBitmap* icon, icon_size size)
 {
 	status_t status = CheckFullType();
 	if (status != B_OK)
@@ -554,12 +499,9 @@ BMimeType::SetIcon(const BBitmap* icon, icon_size size)
 		});
 }
 
-
 // #pragma mark - supported types and supporting applications
 
-
-status_t
-BMimeType::SetSupportedTypes(const BMessage* types)
+status_t BMimeType::SetSupportedTypes(const BMessage* types)
 {
 	status_t status = CheckFullType();
 	if (status != B_OK)
@@ -602,9 +544,7 @@ BMimeType::SetSupportedTypes(const BMessage* types)
 		});
 }
 
-
-status_t
-BMimeType::GetSupportedTypes(BMessage* types) const
+status_t BMimeType::GetSupportedTypes(BMessage* types) const
 {
 	if (types == nullptr)
 		return B_BAD_VALUE;
@@ -624,9 +564,7 @@ BMimeType::GetSupportedTypes(BMessage* types) const
 	return AddStrings(types, "types", supported);
 }
 
-
-status_t
-BMimeType::GetSupportingApps(BMessage* signatures) const
+status_t BMimeType::GetSupportingApps(BMessage* signatures) const
 {
 	if (signatures == nullptr)
 		return B_BAD_VALUE;
@@ -682,12 +620,9 @@ BMimeType::GetSupportingApps(BMessage* signatures) const
 	return signatures->AddInt32("be:super", (int32)superOnly.size());
 }
 
-
 // #pragma mark - the whole database
 
-
-status_t
-BMimeType::GetInstalledTypes(BMessage* types)
+status_t BMimeType::GetInstalledTypes(BMessage* types)
 {
 	if (types == nullptr)
 		return B_BAD_VALUE;
@@ -702,9 +637,7 @@ BMimeType::GetInstalledTypes(BMessage* types)
 	return AddStrings(types, "types", names);
 }
 
-
-status_t
-BMimeType::GetInstalledTypes(const char* supertype, BMessage* types)
+status_t BMimeType::GetInstalledTypes(const char* supertype, BMessage* types)
 {
 	if (types == nullptr || !IsValidSupertype(supertype))
 		return B_BAD_VALUE;
@@ -720,9 +653,7 @@ BMimeType::GetInstalledTypes(const char* supertype, BMessage* types)
 	return AddStrings(types, "types", names);
 }
 
-
-status_t
-BMimeType::GetInstalledSupertypes(BMessage* supertypes)
+status_t BMimeType::GetInstalledSupertypes(BMessage* supertypes)
 {
 	if (supertypes == nullptr)
 		return B_BAD_VALUE;
@@ -740,19 +671,14 @@ BMimeType::GetInstalledSupertypes(BMessage* supertypes)
 	return AddStrings(supertypes, "super_types", names);
 }
 
-
 // #pragma mark - watching
 
-
-status_t
-BMimeType::StartWatching(BMessenger target)
+status_t BMimeType::StartWatching(BMessenger target)
 {
 	return MimeWatcher::Default().Add(target);
 }
 
-
-status_t
-BMimeType::StopWatching(BMessenger target)
+status_t BMimeType::StopWatching(BMessenger target)
 {
 	return MimeWatcher::Default().Remove(target);
 }

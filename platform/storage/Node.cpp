@@ -95,7 +95,7 @@ status_t BNode::SetTo(const char* path)
 	int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 	if (fd < 0)
 		return fStatus = status_from_errno(errno);
-	Adopt(fd, clean_path(path, true));
+	Adopt(fd, PathText::Clean(path, true));
 	return fStatus;
 }
 

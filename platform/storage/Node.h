@@ -3,8 +3,9 @@
 // Attributes are typed values kept as Linux extended attributes named
 // "user.<name>"; each value is the 4-byte little-endian type code followed by
 // the data, so any program that copies extended attributes carries them
-// along. Writing or removing one of the indexed attributes (AttributeIndex.h)
-// also updates the index of the file's volume, when the volume has one.
+// along. Writing or removing one of the indexed attributes
+// (private/AttributeIndex.h) also updates the index of the file's volume,
+// when the volume has one.
 #pragma once
 
 #include <string>

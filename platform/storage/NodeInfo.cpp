@@ -17,7 +17,6 @@ namespace {
 
 const char kTypeAttribute[] = "BEOS:TYPE";
 const char kSignatureAttribute[] = "BEOS:APP_SIG";
-const char kExecutableType[] = "application/x-vnd.Be-elfexecutable";
 
 struct IconAttribute {
 	const char* name;
@@ -214,7 +213,7 @@ status_t BNodeInfo::GetTrackerIcon(BBitmap* icon, icon_size size) const
 	GenericIconKind kind = GenericIconKind::kFile;
 	if (S_ISDIR(info.st_mode))
 		kind = GenericIconKind::kFolder;
-	else if ((typed && strcmp(type, kExecutableType) == 0) || (info.st_mode & S_IXUSR) != 0)
+	else if ((typed && strcmp(type, B_APP_MIME_TYPE) == 0) || (info.st_mode & S_IXUSR) != 0)
 		kind = GenericIconKind::kExecutable;
 	CopyIntoBitmap(generic_icon(kind, size), icon, size);
 	return B_OK;

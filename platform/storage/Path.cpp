@@ -56,7 +56,7 @@ status_t BPath::SetTo(const char* path, const char* leaf, bool normalize)
 	if (leaf != nullptr && leaf[0] != '\0')
 		text += std::string("/") + leaf;
 	Unset();
-	fPath = clean_path(text, normalize);
+	fPath = PathText::Clean(text, normalize);
 	return fStatus = B_OK;
 }
 
@@ -93,7 +93,7 @@ status_t BPath::Append(const char* path, bool normalize)
 		return fStatus;
 	if (path == nullptr || path[0] == '/')
 		return B_BAD_VALUE;
-	fPath = clean_path(path_join(fPath, path), normalize);
+	fPath = PathText::Clean(PathText::Join(fPath, path), normalize);
 	return B_OK;
 }
 
@@ -118,7 +118,7 @@ status_t BPath::GetParent(BPath* parent) const
 		return fStatus;
 	if (fPath == "/")
 		return B_ENTRY_NOT_FOUND;
-	return parent->SetTo(path_parent(fPath).c_str());
+	return parent->SetTo(PathText::Parent(fPath).c_str());
 }
 
 bool BPath::operator==(const BPath& other) const

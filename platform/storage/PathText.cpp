@@ -1,4 +1,4 @@
-// Path text helpers: see PathText.h.
+// PathText: see private/PathText.h.
 #include "PathText.h"
 
 #include <climits>
@@ -18,7 +18,7 @@ std::string WorkingFolder()
 
 }	// namespace
 
-std::string clean_path(const std::string& text, bool resolveDots)
+std::string PathText::Clean(const std::string& text, bool resolveDots)
 {
 	if (text.empty())
 		return "";
@@ -50,7 +50,7 @@ std::string clean_path(const std::string& text, bool resolveDots)
 	return result.empty() ? "/" : result;
 }
 
-std::string path_parent(const std::string& path)
+std::string PathText::Parent(const std::string& path)
 {
 	size_t slash = path.rfind('/');
 	if (slash == std::string::npos || slash == 0)
@@ -58,7 +58,7 @@ std::string path_parent(const std::string& path)
 	return path.substr(0, slash);
 }
 
-std::string path_leaf(const std::string& path)
+std::string PathText::Leaf(const std::string& path)
 {
 	size_t slash = path.rfind('/');
 	if (slash == std::string::npos)
@@ -66,7 +66,7 @@ std::string path_leaf(const std::string& path)
 	return path.substr(slash + 1);
 }
 
-std::string path_join(const std::string& folder, const std::string& leaf)
+std::string PathText::Join(const std::string& folder, const std::string& leaf)
 {
 	if (leaf.empty())
 		return folder;
@@ -75,7 +75,7 @@ std::string path_join(const std::string& folder, const std::string& leaf)
 	return folder + "/" + leaf;
 }
 
-bool path_is_below(const std::string& path, const std::string& root)
+bool PathText::IsBelow(const std::string& path, const std::string& root)
 {
 	if (root == "/")
 		return !path.empty() && path[0] == '/';
@@ -84,7 +84,7 @@ bool path_is_below(const std::string& path, const std::string& root)
 	return path.size() == root.size() || path[root.size()] == '/';
 }
 
-std::string canonical_path(const std::string& path)
+std::string PathText::Canonical(const std::string& path)
 {
 	char* resolved = realpath(path.c_str(), nullptr);
 	if (resolved == nullptr)

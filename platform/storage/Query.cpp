@@ -3,15 +3,17 @@
 
 #include <sys/stat.h>
 
+#include "AttributeIndex.h"
 #include "Entry.h"
 #include "Node.h"
 #include "PathText.h"
+#include "QueryPredicate.h"
 #include "RefRegistry.h"
 #include "VolumeTable.h"
 
 BQuery::BQuery()
-	: fHasVolume(false), fHasPredicate(false), fFetched(false), fFetchStatus(B_NO_INIT),
-	fNext(0)
+	: fHasVolume(false), fHasPredicate(false), fPredicate(std::make_unique<QueryPredicate>()),
+	fFetched(false), fFetchStatus(B_NO_INIT), fNext(0)
 {
 }
 
@@ -23,7 +25,7 @@ status_t BQuery::Clear()
 	fHasVolume = false;
 	fPredicateText.clear();
 	fHasPredicate = false;
-	fPredicate = QueryPredicate();
+	*fPredicate = QueryPredicate();
 	fFetched = false;
 	fFetchStatus = B_NO_INIT;
 	fCandidates.clear();
@@ -65,7 +67,7 @@ status_t BQuery::GetPredicate(BString* predicate) const
 
 const char* BQuery::ParseError() const
 {
-	return fPredicate.Error().c_str();
+	return fPredicate->Error().c_str();
 }
 
 status_t BQuery::Fetch()
@@ -78,7 +80,7 @@ status_t BQuery::Fetch()
 
 	if (!fHasVolume || !fHasPredicate)
 		return fFetchStatus = B_NO_INIT;
-	if (fPredicate.Parse(fPredicateText.c_str()) != B_OK)
+	if (fPredicate->Parse(fPredicateText.c_str()) != B_OK)
 		return fFetchStatus = B_BAD_VALUE;
 	if (!fVolume.KnowsQuery())
 		return fFetchStatus = B_NOT_SUPPORTED;
@@ -93,7 +95,7 @@ status_t BQuery::Fetch()
 		return fFetchStatus = status;
 
 	std::vector<std::string> values;
-	std::string condition = fPredicate.IndexCondition(&values);
+	std::string condition = fPredicate->IndexCondition(&values);
 	return fFetchStatus = index->Select(condition, values, &fCandidates);
 }
 
@@ -105,8 +107,8 @@ bool BQuery::Verify(const IndexRow& row, entry_ref* ref) const
 	BNode node(row.path.c_str());
 	if (node.InitCheck() != B_OK)
 		return false;
-	const std::string leaf = path_leaf(row.path);
-	bool matches = fPredicate.Matches([&](const std::string& attribute, std::string* value) {
+	const std::string leaf = PathText::Leaf(row.path);
+	bool matches = fPredicate->Matches([&](const std::string& attribute, std::string* value) {
 		if (attribute == "name") {
 			*value = leaf;
 			return true;
@@ -164,4 +166,15 @@ status_t BQuery::Rewind()
 BString BQuery::EscapeStringLiteral(const char* value)
 {
 	return BString(QueryPredicate::EscapeLiteral(value != nullptr ? value : "").c_str());
+}
+
+status_t BQuery::CheckPredicate(const char* predicate, BString* error)
+{
+	if (predicate == nullptr || error == nullptr)
+		return B_BAD_VALUE;
+	QueryPredicate parsed;
+	if (parsed.Parse(predicate) == B_OK)
+		return B_OK;
+	error->SetTo(parsed.Error().c_str());
+	return B_BAD_VALUE;
 }

@@ -1,5 +1,6 @@
 // BQuery: a one-time search of one volume for the files that match a
-// predicate (the language is in QueryPredicate.h).
+// predicate (the language is in private/QueryPredicate.h and
+// docs/storage-files.md).
 //
 // Fetch parses the predicate and asks the volume's attribute index for
 // candidates, in index order. GetNextRef then checks each candidate against
@@ -12,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "AttributeIndex.h"
 #include "EntryRef.h"
-#include "QueryPredicate.h"
 #include "String.h"
 #include "Volume.h"
 
 class BEntry;
+class QueryPredicate;
+struct IndexRow;
 
 class BQuery {
 public:
@@ -55,6 +56,10 @@ public:
 	// compares the signature as a value whatever it holds.
 	static BString EscapeStringLiteral(const char* value);
 
+	// The platform's own: B_OK when predicate parses, else B_BAD_VALUE and
+	// what the parser said in error; no volume is asked.
+	static status_t CheckPredicate(const char* predicate, BString* error);
+
 private:
 	bool Verify(const IndexRow& row, entry_ref* ref) const;
 
@@ -62,7 +67,7 @@ private:
 	bool fHasVolume;
 	std::string fPredicateText;
 	bool fHasPredicate;
-	QueryPredicate fPredicate;
+	std::unique_ptr<QueryPredicate> fPredicate;
 	bool fFetched;
 	status_t fFetchStatus;
 	std::vector<IndexRow> fCandidates;

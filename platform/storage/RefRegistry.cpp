@@ -27,9 +27,9 @@ status_t RefRegistry::MakeRef(const std::string& path, entry_ref* ref)
 	if (ref == nullptr || path.empty() || path[0] != '/')
 		return B_BAD_VALUE;
 
-	std::string folder = path == "/" ? "/" : path_parent(path);
-	std::string leaf = path == "/" ? "." : path_leaf(path);
-	std::string canonical = canonical_path(folder);
+	std::string folder = path == "/" ? "/" : PathText::Parent(path);
+	std::string leaf = path == "/" ? "." : PathText::Leaf(path);
+	std::string canonical = PathText::Canonical(folder);
 	struct stat info;
 	if (canonical.empty() || stat(canonical.c_str(), &info) != 0)
 		return B_ENTRY_NOT_FOUND;
@@ -77,6 +77,6 @@ status_t RefRegistry::PathOf(const entry_ref& ref, std::string* path)
 	status_t status = DirectoryPath(ref.device, ref.directory, &folder);
 	if (status != B_OK)
 		return status;
-	*path = leaf == "." ? folder : path_join(folder, leaf);
+	*path = leaf == "." ? folder : PathText::Join(folder, leaf);
 	return B_OK;
 }

@@ -40,7 +40,7 @@ status_t BVolume::SetToVolumeOf(const char* path)
 	Unset();
 	if (path == nullptr || path[0] == '\0')
 		return fStatus = B_BAD_VALUE;
-	std::string canonical = canonical_path(path);
+	std::string canonical = PathText::Canonical(path);
 	struct stat info;
 	if (canonical.empty() || stat(canonical.c_str(), &info) != 0)
 		return fStatus = B_ENTRY_NOT_FOUND;
@@ -136,4 +136,11 @@ bool BVolume::operator==(const BVolume& other) const
 bool BVolume::operator!=(const BVolume& other) const
 {
 	return !(*this == other);
+}
+
+status_t BVolume::Reindex(int64* count) const
+{
+	if (fStatus != B_OK)
+		return fStatus;
+	return AttributeIndex::Reindex(fDevice, count);
 }

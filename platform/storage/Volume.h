@@ -1,7 +1,7 @@
 // BVolume: one volume of the volume roster, named by its device number. The
-// answers come from the volume table (VolumeTable.h) at the time of each
-// call, except KnowsQuery, which asks whether the volume's attribute index
-// exists now.
+// answers come from the volume table (private/VolumeTable.h) at the time of
+// each call, except KnowsQuery, which asks whether the volume's attribute
+// index exists now.
 #pragma once
 
 #include <string>
@@ -40,6 +40,12 @@ public:
 	// The volume has an attribute index that answers queries.
 	bool KnowsQuery() const;
 	bool IsReadOnly() const;
+
+	// The platform's own: walks the whole volume and makes its attribute
+	// index anew, so that it answers queries also for attributes that other
+	// programs wrote; count gets the entries indexed. B_NOT_SUPPORTED for a
+	// volume without attributes or queries.
+	status_t Reindex(int64* count) const;
 
 	bool operator==(const BVolume& other) const;
 	bool operator!=(const BVolume& other) const;

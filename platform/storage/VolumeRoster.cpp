@@ -47,3 +47,8 @@ status_t BVolumeRoster::GetBootVolume(BVolume* volume)
 		return B_ENTRY_NOT_FOUND;
 	return volume->SetTo(info.st_dev);
 }
+
+const std::vector<std::string>& BVolumeRoster::TableProblems() const
+{
+	return fTable->Problems();
+}

@@ -35,7 +35,7 @@ const std::set<std::string> kPseudoFileSystems = {
 // the kernel's interfaces, not to the user's files.
 bool IsKernelFolder(const std::string& mountPoint)
 {
-	return path_is_below(mountPoint, "/proc") || path_is_below(mountPoint, "/sys");
+	return PathText::IsBelow(mountPoint, "/proc") || PathText::IsBelow(mountPoint, "/sys");
 }
 
 uint32 HashOf(const std::string& text)
@@ -85,16 +85,16 @@ std::string MountedIndexPath(dev_t device)
 		return "";
 	std::ostringstream leaf;
 	leaf << "linkwright/index/dev-" << major(device) << "-" << minor(device) << ".sqlite";
-	return path_join(data.Path(), leaf.str());
+	return PathText::Join(data.Path(), leaf.str());
 }
 
 std::string VolumeNameFor(const std::string& mountPoint, const std::string& source,
 	const std::string& fileSystem)
 {
 	if (mountPoint != "/")
-		return path_leaf(mountPoint);
+		return PathText::Leaf(mountPoint);
 	if (!source.empty() && source[0] == '/')
-		return path_leaf(source);
+		return PathText::Leaf(source);
 	return fileSystem;
 }
 
@@ -206,8 +206,8 @@ void VolumeTable::AddTableLine(const std::string& line, int lineNumber)
 		}
 	}
 
-	std::string canonical = canonical_path(root);
-	volume.root = canonical.empty() ? clean_path(root, true) : canonical;
+	std::string canonical = PathText::Canonical(root);
+	volume.root = canonical.empty() ? PathText::Clean(root, true) : canonical;
 	for (const VolumeRecord& other : fVolumes) {
 		if (other.root == volume.root) {
 			fProblems.push_back(where + "the root " + volume.root + " is listed twice");
@@ -217,7 +217,7 @@ void VolumeTable::AddTableLine(const std::string& line, int lineNumber)
 	struct stat info;
 	if (stat(volume.root.c_str(), &info) == 0)
 		volume.hostDevice = info.st_dev;
-	volume.indexPath = path_join(volume.root, kTableIndexLeaf);
+	volume.indexPath = PathText::Join(volume.root, kTableIndexLeaf);
 
 	dev_t device = kTableDeviceBase + (HashOf(volume.root) & kTableDeviceMask);
 	while (FindByDevice(device) != nullptr)
@@ -285,7 +285,7 @@ const VolumeRecord* VolumeTable::FindForPath(const std::string& path, dev_t host
 		return FindByDevice(hostDevice);
 	const VolumeRecord* best = nullptr;
 	for (const VolumeRecord& volume : fVolumes) {
-		if (!path_is_below(path, volume.root))
+		if (!PathText::IsBelow(path, volume.root))
 			continue;
 		if (best == nullptr || volume.root.size() > best->root.size())
 			best = &volume;

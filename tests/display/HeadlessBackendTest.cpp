@@ -8,13 +8,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <AppDefs.h>
 #include <DisplayClient.h>
 #include <HeadlessBackend.h>
-#include <InterfaceDefs.h>
+#include <InputDefs.h>
 #include <Message.h>
+#include <PngReader.h>
 #include <PngWriter.h>
 
 #include "TestEnvironment.h"
@@ -301,17 +301,14 @@ TEST(HeadlessBackendTest, SnapshotsAreReadablePngs)
 	pixels.Row(1)[2] = 0xff102030u;
 	std::string path = lwtest::MakeTemporaryFolder("png") + "/shot.png";
 	ASSERT_EQ(PngWriter::Write(path.c_str(), pixels), B_OK);
-	png_image image = {};
-	image.version = PNG_IMAGE_VERSION;
-	ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
-	image.format = PNG_FORMAT_RGB;
-	std::vector<uint8> rgb(PNG_IMAGE_SIZE(image));
-	ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-	EXPECT_EQ(image.width, 3u);
-	EXPECT_EQ(image.height, 2u);
-	EXPECT_EQ(rgb[0], 255);
-	EXPECT_EQ(rgb[(1 * 3 + 2) * 3], 0x10);
-	EXPECT_EQ(rgb[(1 * 3 + 2) * 3 + 2], 0x30);
+	Framebuffer read;
+	bool hasAlpha = true;
+	ASSERT_EQ(PngReader::Read(path.c_str(), &read, &hasAlpha), B_OK);
+	EXPECT_EQ(read.Width(), 3);
+	EXPECT_EQ(read.Height(), 2);
+	EXPECT_FALSE(hasAlpha);
+	EXPECT_EQ(read.Pixel(0, 0), 0xffffffffu);
+	EXPECT_EQ(read.Pixel(2, 1), 0xff102030u);
 	EXPECT_NE(PngWriter::Write("/nonexistent/folder/shot.png", pixels), B_OK);
 	EXPECT_EQ(PngWriter::Write(path.c_str(), Framebuffer()), B_BAD_VALUE);
 }

@@ -1,10 +1,12 @@
-// PngImage: a PNG file read back as 8-bit RGBA, for tests that check what a
-// tool wrote (icons, screenshots) pixel by pixel.
+// PngImage: a PNG file read back through the platform's reader, for tests
+// that check what a tool wrote (icons, screenshots) pixel by pixel.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <Framebuffer.h>
 
 namespace lwtest {
 
@@ -13,8 +15,8 @@ public:
 	// False (and an empty image) when the file is not a readable PNG.
 	bool Read(const std::string& path);
 
-	int Width() const { return fWidth; }
-	int Height() const { return fHeight; }
+	int Width() const { return fPixels.Width(); }
+	int Height() const { return fPixels.Height(); }
 	// Whether the file itself stores an alpha channel.
 	bool HasAlpha() const { return fHasAlpha; }
 	// 0xAARRGGBB, or 0 outside the image.
@@ -24,10 +26,8 @@ public:
 	std::vector<uint32_t> Area(int left, int top, int right, int bottom) const;
 
 private:
-	int fWidth = 0;
-	int fHeight = 0;
+	Framebuffer fPixels;
 	bool fHasAlpha = false;
-	std::vector<uint8_t> fBytes;	// R, G, B, A
 };
 
 }	// namespace lwtest

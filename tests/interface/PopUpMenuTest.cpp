@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <Bitmap.h>
 #include <HeadlessScreen.h>
@@ -23,6 +22,7 @@
 #include <Window.h>
 
 #include "TestEnvironment.h"
+#include "WidgetTestWindow.h"
 
 namespace {
 
@@ -603,32 +603,6 @@ TEST_F(PopUpMenuTest, OpenMenuLooksAsRecorded)
 	ASSERT_EQ(HeadlessScreen::WriteWindowPNG(popup, shot.c_str()), B_OK);
 	// The whole screen too, for a look at the menu below its field.
 	ASSERT_EQ(HeadlessScreen::WriteScreenPNG((folder + "/screen.png").c_str()), B_OK);
-	std::string golden = std::string(LW_GOLDEN_DIRECTORY) + "/PopUpMenuTest_OpenMenu.png";
-	if (getenv("LW_UPDATE_GOLDEN") != nullptr)
-		std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
-
-	png_image expected{};
-	png_image actual{};
-	expected.version = actual.version = PNG_IMAGE_VERSION;
-	ASSERT_NE(png_image_begin_read_from_file(&expected, golden.c_str()), 0) << golden;
-	ASSERT_NE(png_image_begin_read_from_file(&actual, shot.c_str()), 0) << shot;
-	expected.format = actual.format = PNG_FORMAT_RGBA;
-	std::vector<png_byte> expectedPixels(PNG_IMAGE_SIZE(expected));
-	std::vector<png_byte> actualPixels(PNG_IMAGE_SIZE(actual));
-	ASSERT_NE(png_image_finish_read(&expected, nullptr, expectedPixels.data(), 0, nullptr), 0);
-	ASSERT_NE(png_image_finish_read(&actual, nullptr, actualPixels.data(), 0, nullptr), 0);
-	ASSERT_EQ(actual.width, expected.width);
-	ASSERT_EQ(actual.height, expected.height);
-
 	// Text may be smoothed a little differently; everything else is exact.
-	size_t differing = 0;
-	for (size_t i = 0; i < actualPixels.size(); i += 4) {
-		for (size_t channel = 0; channel < 3; channel++) {
-			if (std::abs(actualPixels[i + channel] - expectedPixels[i + channel]) > 48) {
-				differing++;
-				break;
-			}
-		}
-	}
-	EXPECT_LE(differing, actualPixels.size() / 4 / 100) << "compare " << shot << " with " << golden;
+	widgettest::ExpectMatchesGolden(shot, "PopUpMenuTest_OpenMenu", 48, 0.01);
 }

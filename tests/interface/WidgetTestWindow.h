@@ -3,6 +3,7 @@
 // screen, and a tolerant comparison of a snapshot with a golden image.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -14,10 +15,10 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <HeadlessScreen.h>
 #include <Message.h>
+#include <PngReader.h>
 #include <View.h>
 #include <Window.h>
 
@@ -108,25 +109,15 @@ inline void CloseAndWait(BWindow* window)
 	window->Quit();
 }
 
-struct Image {
-	int width = 0;
-	int height = 0;
-	std::vector<uint8> rgba;
-};
-
-inline bool ReadPNG(const std::string& path, Image* image)
+// The largest difference between two pixels in any of red, green and blue.
+inline int ColorDistance(uint32 a, uint32 b)
 {
-	png_image reader{};
-	reader.version = PNG_IMAGE_VERSION;
-	if (!png_image_begin_read_from_file(&reader, path.c_str()))
-		return false;
-	reader.format = PNG_FORMAT_RGBA;
-	image->width = static_cast<int>(reader.width);
-	image->height = static_cast<int>(reader.height);
-	image->rgba.resize(PNG_IMAGE_SIZE(reader));
-	bool ok = png_image_finish_read(&reader, nullptr, image->rgba.data(), 0, nullptr) != 0;
-	png_image_free(&reader);
-	return ok;
+	int distance = 0;
+	for (int shift = 0; shift <= 16; shift += 8) {
+		distance = std::max(distance,
+			std::abs((int)((a >> shift) & 0xff) - (int)((b >> shift) & 0xff)));
+	}
+	return distance;
 }
 
 // Compares the snapshot at actualPath with golden/<name>.png: equal sizes,
@@ -146,22 +137,20 @@ inline void ExpectMatchesGolden(const std::string& actualPath, const std::string
 			ADD_FAILURE() << "no golden image yet: wrote " << golden << "; look at it and commit it";
 		return;
 	}
-	Image expected;
-	Image actual;
-	ASSERT_TRUE(ReadPNG(golden, &expected)) << golden;
-	ASSERT_TRUE(ReadPNG(actualPath, &actual)) << actualPath;
-	ASSERT_EQ(expected.width, actual.width);
-	ASSERT_EQ(expected.height, actual.height);
+	Framebuffer expected;
+	Framebuffer actual;
+	ASSERT_EQ(PngReader::Read(golden.c_str(), &expected), B_OK) << golden;
+	ASSERT_EQ(PngReader::Read(actualPath.c_str(), &actual), B_OK) << actualPath;
+	ASSERT_EQ(expected.Width(), actual.Width());
+	ASSERT_EQ(expected.Height(), actual.Height());
 	size_t differing = 0;
-	for (size_t pixel = 0; pixel + 3 < expected.rgba.size(); pixel += 4) {
-		for (size_t channel = 0; channel < 3; channel++) {
-			if (std::abs(expected.rgba[pixel + channel] - actual.rgba[pixel + channel]) > tolerance) {
+	for (int32 y = 0; y < expected.Height(); y++) {
+		for (int32 x = 0; x < expected.Width(); x++) {
+			if (ColorDistance(expected.Pixel(x, y), actual.Pixel(x, y)) > tolerance)
 				differing++;
-				break;
-			}
 		}
 	}
-	size_t pixels = expected.rgba.size() / 4;
+	size_t pixels = (size_t)expected.Width() * expected.Height();
 	EXPECT_LE(differing, static_cast<size_t>(pixels * maxShare))
 		<< differing << " of " << pixels << " pixels differ from " << golden << "; see " << actualPath;
 }

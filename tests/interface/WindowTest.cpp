@@ -12,7 +12,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <Application.h>
 #include <Bitmap.h>
@@ -22,6 +21,7 @@
 #include <Window.h>
 
 #include "TestEnvironment.h"
+#include "WidgetTestWindow.h"
 
 namespace {
 
@@ -590,21 +590,6 @@ private:
 	BBitmap fIcon;
 };
 
-bool ReadPng(const std::string& path, int32* width, int32* height, std::vector<uint8>* rgb)
-{
-	png_image image = {};
-	image.version = PNG_IMAGE_VERSION;
-	if (!png_image_begin_read_from_file(&image, path.c_str()))
-		return false;
-	image.format = PNG_FORMAT_RGB;
-	rgb->resize(PNG_IMAGE_SIZE(image));
-	if (!png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr))
-		return false;
-	*width = (int32)image.width;
-	*height = (int32)image.height;
-	return true;
-}
-
 }	// namespace
 
 TEST_F(WindowTest, SimpleWindowLooksAsRecorded)
@@ -614,30 +599,7 @@ TEST_F(WindowTest, SimpleWindowLooksAsRecorded)
 	Show(window);
 	std::string shot = lwtest::MakeTemporaryFolder("snapshot") + "/core_simple_window.png";
 	ASSERT_EQ(HeadlessScreen::WriteWindowPNG(window, shot.c_str()), B_OK);
-	std::string golden = std::string(LW_GOLDEN_DIRECTORY) + "/core_simple_window.png";
-	if (getenv("LW_UPDATE_GOLDEN") != nullptr)
-		std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
-
-	int32 width = 0;
-	int32 height = 0;
-	std::vector<uint8> actual;
-	std::vector<uint8> expected;
-	ASSERT_TRUE(ReadPng(shot, &width, &height, &actual));
-	int32 goldenWidth = 0;
-	int32 goldenHeight = 0;
-	ASSERT_TRUE(ReadPng(golden, &goldenWidth, &goldenHeight, &expected)) << golden;
-	ASSERT_EQ(width, goldenWidth);
-	ASSERT_EQ(height, goldenHeight);
 	// Font versions move anti-aliased edges a little; a few pixels may
 	// differ by more than a small tolerance.
-	int32 differing = 0;
-	for (size_t i = 0; i < actual.size(); i += 3) {
-		for (int32 c = 0; c < 3; c++) {
-			if (std::abs(actual[i + c] - expected[i + c]) > 24) {
-				differing++;
-				break;
-			}
-		}
-	}
-	EXPECT_LT(differing, width * height / 100) << "see " << shot;
+	widgettest::ExpectMatchesGolden(shot, "core_simple_window", 24, 0.01);
 }

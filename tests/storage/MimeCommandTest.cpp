@@ -5,8 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <png.h>
-
 #include <Bitmap.h>
 #include <Entry.h>
 #include <GraphicsDefs.h>
@@ -14,6 +12,7 @@
 #include <MimeType.h>
 #include <Node.h>
 #include <Path.h>
+#include <PngWriter.h>
 #include <Resources.h>
 
 #include "MimeTestSupport.h"
@@ -80,18 +79,13 @@ std::vector<uint8> RawAttribute(const std::string& path, const char* name, type_
 // A square RGBA picture: every pixel the colour, the first one transparent.
 std::string WritePng(const std::string& path, uint32 size, rgb_color color)
 {
-	std::vector<uint8> rgba;
-	for (uint32 pixel = 0; pixel < size * size; pixel++) {
-		uint8 alpha = pixel == 0 ? 0 : 255;
-		rgba.insert(rgba.end(), {color.red, color.green, color.blue, alpha});
+	Framebuffer pixels(size, size);
+	uint32 opaque = 0xff000000 | ((uint32)color.red << 16) | ((uint32)color.green << 8) | color.blue;
+	for (uint32 y = 0; y < size; y++) {
+		for (uint32 x = 0; x < size; x++)
+			pixels.Row(y)[x] = x == 0 && y == 0 ? 0 : opaque;
 	}
-	png_image image;
-	memset(&image, 0, sizeof(image));
-	image.version = PNG_IMAGE_VERSION;
-	image.width = size;
-	image.height = size;
-	image.format = PNG_FORMAT_RGBA;
-	EXPECT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr));
+	EXPECT_EQ(PngWriter::WriteWithAlpha(path.c_str(), pixels), B_OK);
 	return path;
 }
 

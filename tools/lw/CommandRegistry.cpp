@@ -2,6 +2,7 @@
 #include "CommandRegistry.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 std::vector<LwCommand>& CommandRegistry::Commands()
@@ -32,4 +33,18 @@ std::vector<LwCommand> CommandRegistry::All()
 	std::sort(all.begin(), all.end(),
 		[](const LwCommand& a, const LwCommand& b) { return strcmp(a.name, b.name) < 0; });
 	return all;
+}
+
+int CommandRegistry::Run(const LwCommand& command, int argc, char** argv)
+{
+	if (argc == 2 && IsHelpOption(argv[1]) && command.usage != nullptr) {
+		fputs(command.usage, stdout);
+		return kExitSuccess;
+	}
+	return command.run(argc, argv);
+}
+
+bool CommandRegistry::IsHelpOption(const char* argument)
+{
+	return strcmp(argument, "--help") == 0 || strcmp(argument, "-h") == 0;
 }

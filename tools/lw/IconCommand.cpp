@@ -133,7 +133,8 @@ int RunIcon(int argc, char** argv)
 	return kExitSuccess;
 }
 
-CommandRegistration sRegistration({"icon", "write an executable's icon as a PNG file",
-	kUsage, RunIcon});
+// Runs in the helper lw-icon, so that lw links no PNG library; lw lists it
+// (HelperCommands.cpp).
+CommandRegistration sRegistration({"icon", nullptr, kUsage, RunIcon});
 
 }	// namespace

@@ -35,8 +35,6 @@ const char* kUsage =
 	"status. Exits 1 when no application is chosen for the scheme or it\n"
 	"cannot be found or started, 2 when the arguments are wrong.\n";
 
-const char* kURLTypePrefix = "application/x-vnd.Be.URL.";
-const char* kExecutableType = "application/x-vnd.Be-elfexecutable";
 
 // The scheme: a letter, then letters, digits, '+', '-' or '.', up to ':'.
 bool SchemeOf(const char* url, std::string* scheme)
@@ -79,7 +77,7 @@ bool FindByQuery(const char* signature, std::string* path)
 {
 	BString predicate;
 	predicate << "(BEOS:APP_SIG == \"" << BQuery::EscapeStringLiteral(signature) << "\") && "
-		<< "(BEOS:TYPE == \"" << kExecutableType << "\")";
+		<< "(BEOS:TYPE == \"" << B_APP_MIME_TYPE << "\")";
 	BVolumeRoster roster;
 	BVolume volume;
 	while (roster.GetNextVolume(&volume) == B_OK) {
@@ -152,7 +150,7 @@ int RunOpen(int argc, char** argv)
 		return kExitUsage;
 	}
 
-	std::string type = kURLTypePrefix + scheme;
+	std::string type = B_URL_MIME_PREFIX + scheme;
 	BMimeType urlType(type.c_str());
 	char signature[B_MIME_TYPE_LENGTH];
 	if (!urlType.IsInstalled() || urlType.GetPreferredApp(signature, B_OPEN) != B_OK) {

@@ -5,7 +5,6 @@
 
 #include <Path.h>
 #include <Query.h>
-#include <QueryPredicate.h>
 #include <Volume.h>
 #include <VolumeRoster.h>
 
@@ -71,9 +70,9 @@ int Run(int argc, char** argv)
 	}
 	// Checked before any volume is asked, so that a mistake shows also when
 	// no volume answers queries.
-	QueryPredicate parsed;
-	if (parsed.Parse(predicate) != B_OK) {
-		fprintf(stderr, "lw query: the predicate does not parse: %s\n", parsed.Error().c_str());
+	BString error;
+	if (BQuery::CheckPredicate(predicate, &error) != B_OK) {
+		fprintf(stderr, "lw query: the predicate does not parse: %s\n", error.String());
 		return kExitUsage;
 	}
 

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <png.h>
-
 #include <Bitmap.h>
 #include <Entry.h>
 #include <GraphicsDefs.h>
@@ -16,6 +14,7 @@
 #include <MimeType.h>
 #include <Node.h>
 #include <Path.h>
+#include <PngReader.h>
 #include <Resources.h>
 
 #include "CommandRegistry.h"
@@ -45,8 +44,6 @@ const char* kUnregisterUsage =
 	"executable (another copy that was registered later keeps its own).\n"
 	"Exits 0 when done, 1 when the file is not registered or cannot be changed,\n"
 	"2 when the arguments are wrong.\n";
-
-const char* const kExecutableType = "application/x-vnd.Be-elfexecutable";
 
 // What registration writes, whether it came from the resources or the
 // command line. Absent parts are empty.
@@ -121,26 +118,22 @@ void ReadResources(const char* path, Identity* identity)
 // large icon by the picture's size. B_BAD_VALUE for another size.
 status_t ReadPngIcon(const char* path, Identity* identity)
 {
-	png_image image;
-	memset(&image, 0, sizeof(image));
-	image.version = PNG_IMAGE_VERSION;
-	if (!png_image_begin_read_from_file(&image, path))
+	Framebuffer pixels;
+	status_t status = PngReader::Read(path, &pixels);
+	if (status != B_OK)
 		return B_BAD_DATA;
-	uint32 size = image.width;
-	if (image.height != size || (size != B_MINI_ICON && size != B_LARGE_ICON)) {
-		png_image_free(&image);
+	int32 size = pixels.Width();
+	if (pixels.Height() != size || (size != B_MINI_ICON && size != B_LARGE_ICON))
 		return B_BAD_VALUE;
-	}
-	image.format = PNG_FORMAT_RGBA;
-	std::vector<uint8> rgba(PNG_IMAGE_SIZE(image));
-	if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
-		return B_BAD_DATA;
 	std::vector<char>& bits = size == B_MINI_ICON ? identity->miniIcon : identity->largeIcon;
 	bits.clear();
-	for (size_t pixel = 0; pixel + 3 < rgba.size(); pixel += 4) {
-		const uint8* p = rgba.data() + pixel;
-		bits.push_back(p[3] < 128 ? B_TRANSPARENT_MAGIC_CMAP8
-			: index_for_color(make_color(p[0], p[1], p[2])));
+	for (int32 y = 0; y < size; y++) {
+		for (int32 x = 0; x < size; x++) {
+			uint32 pixel = pixels.Pixel(x, y);
+			bits.push_back((pixel >> 24) < 128 ? B_TRANSPARENT_MAGIC_CMAP8
+				: index_for_color(make_color((pixel >> 16) & 0xff, (pixel >> 8) & 0xff,
+					pixel & 0xff)));
+		}
 	}
 	return B_OK;
 }
@@ -193,7 +186,7 @@ status_t WriteAttributes(BNode& node, const Identity& identity)
 		const char* value;
 	} kStrings[] = {
 		{"BEOS:APP_SIG", identity.signature.c_str()},
-		{"BEOS:TYPE", kExecutableType},
+		{"BEOS:TYPE", B_APP_MIME_TYPE},
 	};
 	// Strings are stored with their NUL, as readers of these attributes expect.
 	for (const auto& string : kStrings) {
@@ -361,9 +354,9 @@ int Unregister(int argc, char** argv)
 	return kExitSuccess;
 }
 
-const CommandRegistration kRegister({"register",
-	"make an executable known as an application", kRegisterUsage, Register});
-const CommandRegistration kUnregister({"unregister",
-	"take back what lw register did for an executable", kUnregisterUsage, Unregister});
+// Both run in the helper lw-register, since icons come as PNG files and lw
+// links no PNG library; lw lists them (HelperCommands.cpp).
+const CommandRegistration kRegister({"register", nullptr, kRegisterUsage, Register});
+const CommandRegistration kUnregister({"unregister", nullptr, kUnregisterUsage, Unregister});
 
 }	// namespace

@@ -9,7 +9,6 @@
 #include <Path.h>
 #include <Volume.h>
 
-#include "AttributeIndex.h"
 #include "CommandRegistry.h"
 #include "TerminalText.h"
 
@@ -40,7 +39,7 @@ int Run(int argc, char** argv)
 	volume.GetName(volumeName);
 	std::string name = TerminalText(volumeName);
 	int64 count = 0;
-	status = AttributeIndex::Reindex(volume.Device(), &count);
+	status = volume.Reindex(&count);
 	if (status == B_NOT_SUPPORTED) {
 		fprintf(stderr, "lw reindex: the volume %s takes no %s\n", name.c_str(),
 			volume.KnowsAttr() ? "queries" : "attributes");

@@ -128,7 +128,8 @@ int RunScreenshot(int argc, char** argv)
 	return kExitSuccess;
 }
 
-CommandRegistration sRegistration({"screenshot", "write what an X display shows to a PNG file",
-	kUsage, RunScreenshot});
+// Runs in the helper lw-screenshot, so that lw links neither X11 nor a PNG
+// library; lw lists it (HelperCommands.cpp).
+CommandRegistration sRegistration({"screenshot", nullptr, kUsage, RunScreenshot});
 
 }	// namespace

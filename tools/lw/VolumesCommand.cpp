@@ -8,7 +8,6 @@
 
 #include "CommandRegistry.h"
 #include "TerminalText.h"
-#include "VolumeTable.h"
 
 namespace {
 
@@ -49,10 +48,10 @@ int Run(int argc, char**)
 		fputs(kUsage, stderr);
 		return kExitUsage;
 	}
-	for (const std::string& problem : VolumeTable::Current()->Problems())
+	BVolumeRoster roster;
+	for (const std::string& problem : roster.TableProblems())
 		fprintf(stderr, "lw volumes: %s\n", TerminalText(problem).c_str());
 
-	BVolumeRoster roster;
 	BVolume volume;
 	while (roster.GetNextVolume(&volume) == B_OK) {
 		char name[B_FILE_NAME_LENGTH] = "";

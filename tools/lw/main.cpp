@@ -10,11 +10,6 @@
 
 namespace {
 
-bool IsHelp(const char* argument)
-{
-	return strcmp(argument, "--help") == 0 || strcmp(argument, "-h") == 0;
-}
-
 void PrintCommands(FILE* out)
 {
 	fprintf(out, "usage: lw COMMAND [ARGUMENT...]\n"
@@ -36,7 +31,7 @@ int main(int argc, char** argv)
 		PrintCommands(stderr);
 		return kExitUsage;
 	}
-	if (IsHelp(argv[1])) {
+	if (CommandRegistry::IsHelpOption(argv[1])) {
 		PrintCommands(stdout);
 		return kExitSuccess;
 	}
@@ -50,9 +45,5 @@ int main(int argc, char** argv)
 			TerminalText(argv[1]).c_str());
 		return kExitUsage;
 	}
-	if (argc == 3 && IsHelp(argv[2])) {
-		fputs(command->usage, stdout);
-		return kExitSuccess;
-	}
-	return command->run(argc - 1, argv + 1);
+	return CommandRegistry::Run(*command, argc - 1, argv + 1);
 }

@@ -13,7 +13,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Font.h"
+#include "SupportDefs.h"
+
+// How far a face reaches above and below the baseline, and the gap between
+// lines, in pixels.
+struct font_height {
+	float ascent;
+	float descent;
+	float leading;
+};
 
 // One glyph's anti-aliased coverage (0-255 a pixel, rows of width bytes) and
 // its placement relative to the pen on the baseline: the bitmap's left-top
@@ -28,7 +36,7 @@ struct GlyphImage {
 };
 
 // The face and size to draw with: what a BFont holds, in a form that keeps
-// the display free of the interface kit's code.
+// the graphics kit free of the interface kit's code.
 struct FontSpec {
 	const char* family = "DejaVu Sans";
 	const char* style = "Book";

@@ -1,0 +1,2 @@
+add_executable(bench_query ${CMAKE_CURRENT_LIST_DIR}/QueryBench.cpp)
+target_link_libraries(bench_query PRIVATE lw_storage_internal benchmark::benchmark)

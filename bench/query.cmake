@@ -1,2 +1,0 @@
-add_executable(bench_query ${CMAKE_CURRENT_SOURCE_DIR}/QueryBench.cpp)
-target_link_libraries(bench_query PRIVATE lw_storage benchmark::benchmark)
