@@ -87,12 +87,14 @@ private:
 		return ParseList(depth, Kind::kOr, "||");
 	}
 
+	// depth: the "(" and "!" around the text at the current position.
 	std::unique_ptr<Node> ParseUnary(int depth)
 	{
-		if (depth >= QueryPredicate::kMaxNesting)
-			return Fail("nested too deeply");
 		SkipBlanks();
-		if (fText[fPosition] == '!' && fText[fPosition + 1] != '=') {
+		bool negation = fText[fPosition] == '!' && fText[fPosition + 1] != '=';
+		if ((negation || fText[fPosition] == '(') && depth == QueryPredicate::kMaxNesting)
+			return Fail("nested too deeply");
+		if (negation) {
 			fPosition++;
 			std::unique_ptr<Node> operand = ParseUnary(depth + 1);
 			if (operand == nullptr)

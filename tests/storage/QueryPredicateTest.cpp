@@ -218,4 +218,49 @@ TEST(QueryPredicateTest, IndexConditionBindsEveryValueAndWidensUnknownAttributes
 	EXPECT_NE(condition.find("NOT (0)"), std::string::npos) << condition;
 }
 
+// Each "(" and each "!" is one level: 64 levels parse, and the parser
+// refuses the 65th where it begins. Before, 64 parentheses were refused.
+TEST(QueryPredicateTest, NestingParsesUpToTheLimitAndIsRefusedWhereTheNextLevelBegins)
+{
+	auto repeated = [](const std::string& text, int count) {
+		std::string result;
+		for (int i = 0; i < count; i++)
+			result += text;
+		return result;
+	};
+	auto parenthesised = [&](int count) {
+		return repeated("(", count) + "name == \"x\"" + repeated(")", count);
+	};
+	auto negated = [&](int count) { return repeated("!", count) + "name == \"x\""; };
+	const int kLimit = QueryPredicate::kMaxNesting;
+	ASSERT_EQ(kLimit, 64);
+	const struct {
+		std::string predicate;
+		int refusedAt;	// -1: parses
+	} kCases[] = {
+		{parenthesised(63), -1},
+		{parenthesised(64), -1},
+		{parenthesised(65), 64},
+		{negated(46), -1},
+		{negated(63), -1},
+		{negated(64), -1},
+		{negated(65), 64},
+		{repeated("!(", 32) + "name == \"x\"" + repeated(")", 32), -1},
+		{repeated("!(", 32) + "!name == \"x\"" + repeated(")", 32), 64},
+		{"name == \"a\" || " + repeated("( ", 65) + "name == \"x\"", 15 + 2 * 64},
+	};
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.predicate.substr(0, 80));
+		QueryPredicate predicate;
+		status_t status = predicate.Parse(test.predicate.c_str());
+		if (test.refusedAt < 0) {
+			EXPECT_EQ(status, B_OK) << predicate.Error();
+			continue;
+		}
+		EXPECT_EQ(status, B_BAD_VALUE);
+		EXPECT_EQ(predicate.Error(),
+			"nested too deeply at offset " + std::to_string(test.refusedAt));
+	}
+}
+
 }	// namespace
