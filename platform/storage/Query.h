@@ -2,12 +2,21 @@
 // predicate (the language is in QueryPredicate.h).
 //
 // Fetch parses the predicate and asks the volume's attribute index for
-// candidates, in index order. GetNextRef then checks each candidate against
-// the file itself (it must still exist as the same inode, and its attributes
-// read now must match) before answering, so a stale index never yields a
-// wrong or vanished file. The query never reports later changes.
+// candidates, in index order: the rows that the predicate's lookups find and
+// whose indexed values do not rule a match out. GetNextRef then checks each
+// candidate against the file itself (it must still exist as the same inode,
+// and its attributes read now must match) before answering, so a stale index
+// never yields a wrong or vanished file. The query never reports later
+// changes.
+//
+// A predicate that the index cannot narrow would read every file of the
+// volume, which on a large one takes minutes; Fetch refuses it unless the
+// caller asked for a full scan (SetFullScanAllowed), and a caller that does
+// can follow the scan's progress (SetProgressHook). Both are extensions of
+// this platform.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,9 +42,19 @@ public:
 	status_t SetVolume(const BVolume* volume);
 	status_t SetPredicate(const char* predicate);
 	status_t GetPredicate(BString* predicate) const;
+	// Lets Fetch take a predicate that needs a full scan
+	// (QueryPredicate::NeedsFullScan): every file of the volume is then a
+	// candidate. Off until allowed, and again after Clear.
+	status_t SetFullScanAllowed(bool allowed);
+	// Called by GetNextRef after each candidate it checks, with the number
+	// checked so far and the number of candidates, so that a caller can show
+	// how far a long search has come.
+	using ProgressHook = std::function<void(size_t checked, size_t candidates)>;
+	status_t SetProgressHook(ProgressHook hook);
 
 	// B_NO_INIT without a volume or predicate, B_BAD_VALUE for a predicate
-	// that does not parse, B_NOT_SUPPORTED for a volume without queries,
+	// that does not parse, B_NOT_ALLOWED for one that needs a full scan when
+	// none was allowed, B_NOT_SUPPORTED for a volume without queries,
 	// B_NOT_ALLOWED when already fetched. After a failed fetch GetNextRef
 	// answers the same status.
 	status_t Fetch();
@@ -62,6 +81,8 @@ private:
 	bool fHasVolume;
 	std::string fPredicateText;
 	bool fHasPredicate;
+	bool fFullScanAllowed;
+	ProgressHook fProgress;
 	QueryPredicate fPredicate;
 	bool fFetched;
 	status_t fFetchStatus;
