@@ -21,14 +21,26 @@ namespace {
 struct IndexedAttribute {
 	const char* attribute;
 	const char* column;
+	std::optional<std::string> IndexRow::* value;
 };
 
 // "name" comes first: it is the file's name, not an attribute it carries.
 const IndexedAttribute kIndexed[] = {
-	{"name", "name"},
-	{"BEOS:APP_SIG", "app_sig"},
-	{"BEOS:TYPE", "type"},
+	{"name", "name", &IndexRow::name},
+	{"BEOS:APP_SIG", "app_sig", &IndexRow::appSignature},
+	{"BEOS:TYPE", "type", &IndexRow::type},
 };
+
+const IndexedAttribute* FindIndexed(const char* attribute)
+{
+	if (attribute == nullptr)
+		return nullptr;
+	for (const IndexedAttribute& indexed : kIndexed) {
+		if (strcmp(indexed.attribute, attribute) == 0)
+			return &indexed;
+	}
+	return nullptr;
+}
 
 const char kTableIndexLeafPrefix[] = ".lw-index.sqlite";
 const int kBusyTimeoutMilliseconds = 5000;
@@ -102,6 +114,16 @@ void BindAttribute(sqlite3_stmt* statement, int index, const BNode& node, const 
 		sqlite3_bind_null(statement, index);
 }
 
+// A text column's value, absent for NULL.
+std::optional<std::string> ColumnText(sqlite3_stmt* statement, int column)
+{
+	if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+		return std::nullopt;
+	const unsigned char* text = sqlite3_column_text(statement, column);
+	return std::string(reinterpret_cast<const char*>(text),
+		static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+}
+
 bool IsIndexFile(const std::string& leaf)
 {
 	return leaf.compare(0, sizeof(kTableIndexLeafPrefix) - 1, kTableIndexLeafPrefix) == 0;
@@ -170,13 +192,15 @@ AttributeIndex::~AttributeIndex()
 
 const char* AttributeIndex::ColumnOf(const char* attribute)
 {
-	if (attribute == nullptr)
-		return nullptr;
-	for (const IndexedAttribute& indexed : kIndexed) {
-		if (strcmp(indexed.attribute, attribute) == 0)
-			return indexed.column;
-	}
-	return nullptr;
+	const IndexedAttribute* indexed = FindIndexed(attribute);
+	return indexed != nullptr ? indexed->column : nullptr;
+}
+
+const std::optional<std::string>* AttributeIndex::ValueIn(const IndexRow& row,
+	const char* attribute)
+{
+	const IndexedAttribute* indexed = FindIndexed(attribute);
+	return indexed != nullptr ? &(row.*(indexed->value)) : nullptr;
 }
 
 bool AttributeIndex::IsIndexed(const char* attribute)
@@ -448,11 +472,14 @@ status_t AttributeIndex::Rebuild(const VolumeRecord& volume, const VolumeTable& 
 }
 
 status_t AttributeIndex::Select(const std::string& condition,
-	const std::vector<std::string>& values, std::vector<IndexRow>* rows)
+	const std::vector<std::string>& values, const RowFilter& keep, std::vector<IndexRow>* rows)
 {
 	if (rows == nullptr)
 		return B_BAD_VALUE;
-	std::string sql = "SELECT id, inode, path FROM files WHERE " + condition + " ORDER BY id";
+	std::string sql = "SELECT id, inode, path";
+	for (const IndexedAttribute& indexed : kIndexed)
+		sql += std::string(", ") + indexed.column;
+	sql += " FROM files WHERE " + condition + " ORDER BY id";
 	std::lock_guard<std::mutex> guard(fLock);
 	Statement select(fDatabase, sql.c_str());
 	if (select.InitCheck() != B_OK)
@@ -467,7 +494,11 @@ status_t AttributeIndex::Select(const std::string& condition,
 		row.inode = static_cast<ino_t>(sqlite3_column_int64(select.Get(), 1));
 		const unsigned char* path = sqlite3_column_text(select.Get(), 2);
 		row.path = path != nullptr ? reinterpret_cast<const char*>(path) : "";
-		rows->push_back(row);
+		int column = 3;
+		for (const IndexedAttribute& indexed : kIndexed)
+			row.*(indexed.value) = ColumnText(select.Get(), column++);
+		if (keep(row))
+			rows->push_back(std::move(row));
 	}
 	return StatusOf(result);
 }

@@ -11,9 +11,27 @@
 #include "RefRegistry.h"
 #include "VolumeTable.h"
 
+namespace {
+
+// What the index row knows of an attribute of its file.
+QueryPredicate::Known KnownIn(const IndexRow& row, const std::string& attribute,
+	std::string* value)
+{
+	const std::optional<std::string>* indexed = AttributeIndex::ValueIn(row, attribute.c_str());
+	if (indexed == nullptr)
+		return QueryPredicate::Known::kUnknown;
+	if (!indexed->has_value())
+		return QueryPredicate::Known::kMissing;
+	*value = **indexed;
+	return QueryPredicate::Known::kValue;
+}
+
+}	// namespace
+
 BQuery::BQuery()
-	: fHasVolume(false), fHasPredicate(false), fPredicate(std::make_unique<QueryPredicate>()),
-	fFetched(false), fFetchStatus(B_NO_INIT), fNext(0)
+	: fHasVolume(false), fHasPredicate(false), fFullScanAllowed(false),
+	fPredicate(std::make_unique<QueryPredicate>()), fFetched(false), fFetchStatus(B_NO_INIT),
+	fNext(0)
 {
 }
 
@@ -25,6 +43,8 @@ status_t BQuery::Clear()
 	fHasVolume = false;
 	fPredicateText.clear();
 	fHasPredicate = false;
+	fFullScanAllowed = false;
+	fProgress = nullptr;
 	*fPredicate = QueryPredicate();
 	fFetched = false;
 	fFetchStatus = B_NO_INIT;
@@ -65,6 +85,22 @@ status_t BQuery::GetPredicate(BString* predicate) const
 	return B_OK;
 }
 
+status_t BQuery::SetFullScanAllowed(bool allowed)
+{
+	if (fFetched)
+		return B_NOT_ALLOWED;
+	fFullScanAllowed = allowed;
+	return B_OK;
+}
+
+status_t BQuery::SetProgressHook(ProgressHook hook)
+{
+	if (fFetched)
+		return B_NOT_ALLOWED;
+	fProgress = std::move(hook);
+	return B_OK;
+}
+
 const char* BQuery::ParseError() const
 {
 	return fPredicate->Error().c_str();
@@ -82,6 +118,8 @@ status_t BQuery::Fetch()
 		return fFetchStatus = B_NO_INIT;
 	if (fPredicate->Parse(fPredicateText.c_str()) != B_OK)
 		return fFetchStatus = B_BAD_VALUE;
+	if (fPredicate->NeedsFullScan() && !fFullScanAllowed)
+		return fFetchStatus = B_NOT_ALLOWED;
 	if (!fVolume.KnowsQuery())
 		return fFetchStatus = B_NOT_SUPPORTED;
 
@@ -96,7 +134,14 @@ status_t BQuery::Fetch()
 
 	std::vector<std::string> values;
 	std::string condition = fPredicate->IndexCondition(&values);
-	return fFetchStatus = index->Select(condition, values, &fCandidates);
+	// The rows' own values weigh all of the predicate that the lookups
+	// left out, before any file is read.
+	auto mayMatch = [this](const IndexRow& row) {
+		return fPredicate->MayMatch([&row](const std::string& attribute, std::string* value) {
+			return KnownIn(row, attribute, value);
+		});
+	};
+	return fFetchStatus = index->Select(condition, values, mayMatch, &fCandidates);
 }
 
 bool BQuery::Verify(const IndexRow& row, entry_ref* ref) const
@@ -136,7 +181,10 @@ status_t BQuery::GetNextRef(entry_ref* ref)
 		return fFetchStatus;
 	while (fNext < fCandidates.size()) {
 		entry_ref hit;
-		if (Verify(fCandidates[fNext++], &hit)) {
+		bool verified = Verify(fCandidates[fNext++], &hit);
+		if (fProgress != nullptr)
+			fProgress(fNext, fCandidates.size());
+		if (verified) {
 			*ref = hit;
 			return B_OK;
 		}
@@ -168,13 +216,16 @@ BString BQuery::EscapeStringLiteral(const char* value)
 	return BString(QueryPredicate::EscapeLiteral(value != nullptr ? value : "").c_str());
 }
 
-status_t BQuery::CheckPredicate(const char* predicate, BString* error)
+status_t BQuery::CheckPredicate(const char* predicate, BString* error, bool* needsFullScan)
 {
 	if (predicate == nullptr || error == nullptr)
 		return B_BAD_VALUE;
 	QueryPredicate parsed;
-	if (parsed.Parse(predicate) == B_OK)
+	if (parsed.Parse(predicate) == B_OK) {
+		if (needsFullScan != nullptr)
+			*needsFullScan = parsed.NeedsFullScan();
 		return B_OK;
+	}
 	error->SetTo(parsed.Error().c_str());
 	return B_BAD_VALUE;
 }

@@ -3,12 +3,21 @@
 // docs/storage-files.md).
 //
 // Fetch parses the predicate and asks the volume's attribute index for
-// candidates, in index order. GetNextRef then checks each candidate against
-// the file itself (it must still exist as the same inode, and its attributes
-// read now must match) before answering, so a stale index never yields a
-// wrong or vanished file. The query never reports later changes.
+// candidates, in index order: the rows that the predicate's lookups find and
+// whose indexed values do not rule a match out. GetNextRef then checks each
+// candidate against the file itself (it must still exist as the same inode,
+// and its attributes read now must match) before answering, so a stale index
+// never yields a wrong or vanished file. The query never reports later
+// changes.
+//
+// A predicate that the index cannot narrow would read every file of the
+// volume, which on a large one takes minutes; Fetch refuses it unless the
+// caller asked for a full scan (SetFullScanAllowed), and a caller that does
+// can follow the scan's progress (SetProgressHook). Both are extensions of
+// this platform.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,9 +43,19 @@ public:
 	status_t SetVolume(const BVolume* volume);
 	status_t SetPredicate(const char* predicate);
 	status_t GetPredicate(BString* predicate) const;
+	// Lets Fetch take a predicate that needs a full scan
+	// (QueryPredicate::NeedsFullScan): every file of the volume is then a
+	// candidate. Off until allowed, and again after Clear.
+	status_t SetFullScanAllowed(bool allowed);
+	// Called by GetNextRef after each candidate it checks, with the number
+	// checked so far and the number of candidates, so that a caller can show
+	// how far a long search has come.
+	using ProgressHook = std::function<void(size_t checked, size_t candidates)>;
+	status_t SetProgressHook(ProgressHook hook);
 
 	// B_NO_INIT without a volume or predicate, B_BAD_VALUE for a predicate
-	// that does not parse, B_NOT_SUPPORTED for a volume without queries,
+	// that does not parse, B_NOT_ALLOWED for one that needs a full scan when
+	// none was allowed, B_NOT_SUPPORTED for a volume without queries,
 	// B_NOT_ALLOWED when already fetched. After a failed fetch GetNextRef
 	// answers the same status.
 	status_t Fetch();
@@ -57,8 +76,11 @@ public:
 	static BString EscapeStringLiteral(const char* value);
 
 	// The platform's own: B_OK when predicate parses, else B_BAD_VALUE and
-	// what the parser said in error; no volume is asked.
-	static status_t CheckPredicate(const char* predicate, BString* error);
+	// what the parser said in error; no volume is asked. When it parses,
+	// needsFullScan (if given) tells whether Fetch would refuse it unless a
+	// full scan is allowed.
+	static status_t CheckPredicate(const char* predicate, BString* error,
+		bool* needsFullScan = nullptr);
 
 private:
 	bool Verify(const IndexRow& row, entry_ref* ref) const;
@@ -67,6 +89,8 @@ private:
 	bool fHasVolume;
 	std::string fPredicateText;
 	bool fHasPredicate;
+	bool fFullScanAllowed;
+	ProgressHook fProgress;
 	std::unique_ptr<QueryPredicate> fPredicate;
 	bool fFetched;
 	status_t fFetchStatus;

@@ -1,9 +1,13 @@
 // QueryPredicate: a recursive-descent parser over the text, evaluation of the
-// tree against a file's attributes, and its translation into a condition
-// that narrows the index.
+// tree against a file's attributes or an index row's values, and the lookups
+// by which the index narrows the search.
 #include "QueryPredicate.h"
 
 #include <cstring>
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
 
 #include "AttributeIndex.h"
 
@@ -12,6 +16,7 @@ namespace {
 using Node = QueryPredicate::Node;
 using Kind = QueryPredicate::Kind;
 using Operator = QueryPredicate::Operator;
+using Known = QueryPredicate::Known;
 
 bool IsBlank(char c)
 {
@@ -87,12 +92,14 @@ private:
 		return ParseList(depth, Kind::kOr, "||");
 	}
 
+	// depth: the "(" and "!" around the text at the current position.
 	std::unique_ptr<Node> ParseUnary(int depth)
 	{
-		if (depth >= QueryPredicate::kMaxNesting)
-			return Fail("nested too deeply");
 		SkipBlanks();
-		if (fText[fPosition] == '!' && fText[fPosition + 1] != '=') {
+		bool negation = fText[fPosition] == '!' && fText[fPosition + 1] != '=';
+		if ((negation || fText[fPosition] == '(') && depth == QueryPredicate::kMaxNesting)
+			return Fail("nested too deeply");
+		if (negation) {
 			fPosition++;
 			std::unique_ptr<Node> operand = ParseUnary(depth + 1);
 			if (operand == nullptr)
@@ -241,81 +248,194 @@ bool CompareValue(const std::string& value, const Node& node)
 	return node.op == Operator::kEqual ? matches : !matches;
 }
 
-bool Evaluate(const Node& node, const QueryPredicate::AttributeReader& read)
+// Kleene's three values: unknown where a row of the index does not hold an
+// attribute, so that the row is ruled out only when the values it holds
+// decide against it whatever the others are.
+enum class Truth { kFalse, kUnknown, kTrue };
+
+Truth Negate(Truth truth)
+{
+	return truth == Truth::kTrue ? Truth::kFalse
+		: truth == Truth::kFalse ? Truth::kTrue : Truth::kUnknown;
+}
+
+Truth Evaluate(const Node& node, const QueryPredicate::KnownReader& read)
 {
 	switch (node.kind) {
 		case Kind::kCompare: {
 			std::string value;
-			return read(node.attribute, &value) && CompareValue(value, node);
+			Known known = read(node.attribute, &value);
+			if (known == Known::kUnknown)
+				return Truth::kUnknown;
+			return known == Known::kValue && CompareValue(value, node) ? Truth::kTrue
+				: Truth::kFalse;
 		}
 		case Kind::kNot:
-			return !Evaluate(*node.operands[0], read);
+			return Negate(Evaluate(*node.operands[0], read));
 		case Kind::kAnd:
+		case Kind::kOr: {
+			// The first false operand decides an and, the first true one an or.
+			const Truth decisive = node.kind == Kind::kAnd ? Truth::kFalse : Truth::kTrue;
+			Truth result = Negate(decisive);
 			for (const auto& operand : node.operands) {
-				if (!Evaluate(*operand, read))
-					return false;
+				Truth truth = Evaluate(*operand, read);
+				if (truth == decisive)
+					return truth;
+				if (truth == Truth::kUnknown)
+					result = truth;
 			}
-			return true;
-		case Kind::kOr:
-			for (const auto& operand : node.operands) {
-				if (Evaluate(*operand, read))
-					return true;
-			}
-			return false;
+			return result;
+		}
 	}
-	return false;
+	return Truth::kUnknown;
 }
 
-const char* SqlOperator(Operator op)
+// One lookup in the index: the rows whose column holds value, or whose
+// column begins with it.
+struct Lookup {
+	const char* column;
+	std::string value;
+	bool prefix;
+};
+using Lookups = std::vector<Lookup>;
+
+// The plain bytes of a pattern before its first wildcard.
+std::string PlainPrefix(const Node& node)
 {
-	switch (op) {
-		case Operator::kEqual: return "=";
-		case Operator::kNotEqual: return "<>";
-		case Operator::kLess: return "<";
-		case Operator::kGreater: return ">";
-		case Operator::kLessOrEqual: return "<=";
-		case Operator::kGreaterOrEqual: return ">=";
-	}
-	return "=";
+	size_t length = 0;
+	while (length < node.value.size() && !node.wildcards[length])
+		length++;
+	return node.value.substr(0, length);
 }
 
-// widen: the condition must hold for every matching row (a superset); else
-// it may hold only for matching rows (a subset). A comparison the index
-// cannot answer is "true" when widening and "false" otherwise; a negation
-// turns one kind into the other.
-//
-// A file without an attribute has NULL in its column. Outside any negation
-// a plain comparison serves: its NULL can only make an AND or OR less true,
-// just as false would. Below a negation NULL must become false first (as in
-// Evaluate), at the price of the column's index, which the planner cannot
-// use through ifnull.
-std::string Condition(const Node& node, bool widen, bool negated,
-	std::vector<std::string>* values)
+// Orders sets of lookups by the rows they are likely to find, fewest
+// first: a type is shared by many files, a prefix finds more than a value,
+// and every lookup adds its own rows.
+std::tuple<bool, bool, size_t> Cost(const Lookups& lookups)
+{
+	const char* typeColumn = AttributeIndex::ColumnOf("BEOS:TYPE");
+	bool type = false, prefix = false;
+	for (const Lookup& lookup : lookups) {
+		type = type || strcmp(lookup.column, typeColumn) == 0;
+		prefix = prefix || lookup.prefix;
+	}
+	return {type, prefix, lookups.size()};
+}
+
+bool FindLookups(const Node& node, bool negated, Lookups* lookups);
+
+// In a conjunction the lookups of one operand find every match: those of
+// the cheapest operand that has any.
+bool FindCheapest(const std::vector<std::unique_ptr<Node>>& operands, bool negated,
+	Lookups* lookups)
+{
+	std::optional<Lookups> cheapest;
+	for (const auto& operand : operands) {
+		Lookups found;
+		if (FindLookups(*operand, negated, &found)
+			&& (!cheapest.has_value() || Cost(found) < Cost(*cheapest)))
+			cheapest = std::move(found);
+	}
+	if (!cheapest.has_value())
+		return false;
+	lookups->insert(lookups->end(), cheapest->begin(), cheapest->end());
+	return true;
+}
+
+// Appends lookups that find every file for which node holds (negated: for
+// which it fails); false when there are none, and only a visit of every
+// file finds them all. An and, or a negated or, is a conjunction; an or, or
+// a negated and, needs the lookups of all its operands. A comparison below
+// a negation holds for every file that lacks the attribute, so it has none;
+// two negations cancel.
+bool FindLookups(const Node& node, bool negated, Lookups* lookups)
 {
 	switch (node.kind) {
 		case Kind::kCompare: {
 			const char* column = AttributeIndex::ColumnOf(node.attribute.c_str());
-			if (column == nullptr || node.IsPattern())
-				return widen ? "1" : "0";
-			values->push_back(node.value);
-			std::string comparison = std::string(column) + " " + SqlOperator(node.op) + " ?";
-			return negated ? "ifnull(" + comparison + ", 0)" : comparison;
+			if (negated || column == nullptr || node.op != Operator::kEqual)
+				return false;
+			if (!node.IsPattern()) {
+				lookups->push_back({column, node.value, false});
+				return true;
+			}
+			std::string prefix = PlainPrefix(node);
+			if (prefix.empty())
+				return false;
+			lookups->push_back({column, prefix, true});
+			return true;
 		}
 		case Kind::kNot:
-			return "NOT (" + Condition(*node.operands[0], !widen, true, values) + ")";
+			return FindLookups(*node.operands[0], !negated, lookups);
 		case Kind::kAnd:
-		case Kind::kOr: {
-			const char* joiner = node.kind == Kind::kAnd ? " AND " : " OR ";
-			std::string text;
+		case Kind::kOr:
+			if ((node.kind == Kind::kAnd) != negated)
+				return FindCheapest(node.operands, negated, lookups);
 			for (const auto& operand : node.operands) {
-				if (!text.empty())
-					text += joiner;
-				text += "(" + Condition(*operand, widen, negated, values) + ")";
+				if (!FindLookups(*operand, negated, lookups))
+					return false;
 			}
-			return text;
-		}
+			return true;
 	}
-	return widen ? "1" : "0";
+	return false;
+}
+
+// The rows whose column begins with prefix: from the prefix up to the first
+// string past all its continuations (the prefix without its trailing 0xff
+// bytes, its last byte raised by one); none is past a prefix of 0xff bytes.
+// Text compares byte by byte in SQLite as in the predicate.
+std::string PrefixRange(const Lookup& lookup, std::vector<std::string>* values)
+{
+	std::string term = std::string(lookup.column) + " >= ?";
+	values->push_back(lookup.value);
+	std::string end = lookup.value;
+	while (!end.empty() && static_cast<unsigned char>(end.back()) == 0xff)
+		end.pop_back();
+	if (end.empty())
+		return term;
+	end.back() = static_cast<char>(static_cast<unsigned char>(end.back()) + 1);
+	values->push_back(end);
+	return term + " AND " + lookup.column + " < ?";
+}
+
+// The lookups as SQL terms, each value once: one IN list per column for the
+// exact values, one range per prefix.
+std::vector<std::string> Terms(const Lookups& lookups, std::vector<std::string>* values)
+{
+	std::set<std::tuple<std::string, std::string, bool>> seen;
+	std::map<std::string, std::vector<std::string>> exact;
+	Lookups prefixes;
+	for (const Lookup& lookup : lookups) {
+		if (!seen.insert({lookup.column, lookup.value, lookup.prefix}).second)
+			continue;
+		if (lookup.prefix)
+			prefixes.push_back(lookup);
+		else
+			exact[lookup.column].push_back(lookup.value);
+	}
+	std::vector<std::string> terms;
+	for (const auto& [column, columnValues] : exact) {
+		std::string list;
+		for (const std::string& value : columnValues) {
+			list += list.empty() ? "?" : ", ?";
+			values->push_back(value);
+		}
+		terms.push_back(column + " IN (" + list + ")");
+	}
+	for (const Lookup& prefix : prefixes)
+		terms.push_back(PrefixRange(prefix, values));
+	return terms;
+}
+
+// terms[begin, end) joined by OR as a balanced tree. A flat chain would be
+// as deep in SQLite's expression tree as it is long.
+std::string JoinBalanced(const std::vector<std::string>& terms, size_t begin, size_t end)
+{
+	if (end - begin == 1)
+		return terms[begin];
+	size_t middle = begin + (end - begin) / 2;
+	return "(" + JoinBalanced(terms, begin, middle) + ") OR ("
+		+ JoinBalanced(terms, middle, end) + ")";
 }
 
 }	// namespace
@@ -335,14 +455,33 @@ status_t QueryPredicate::Parse(const char* text)
 
 bool QueryPredicate::Matches(const AttributeReader& read) const
 {
-	return fRoot != nullptr && Evaluate(*fRoot, read);
+	if (fRoot == nullptr)
+		return false;
+	return Evaluate(*fRoot, [&read](const std::string& attribute, std::string* value) {
+		return read(attribute, value) ? Known::kValue : Known::kMissing;
+	}) == Truth::kTrue;
+}
+
+bool QueryPredicate::MayMatch(const KnownReader& read) const
+{
+	return fRoot != nullptr && Evaluate(*fRoot, read) != Truth::kFalse;
+}
+
+bool QueryPredicate::NeedsFullScan() const
+{
+	Lookups lookups;
+	return fRoot != nullptr && !FindLookups(*fRoot, false, &lookups);
 }
 
 std::string QueryPredicate::IndexCondition(std::vector<std::string>* values) const
 {
 	if (fRoot == nullptr)
 		return "0";
-	return Condition(*fRoot, true, false, values);
+	Lookups lookups;
+	if (!FindLookups(*fRoot, false, &lookups))
+		return "1";
+	std::vector<std::string> terms = Terms(lookups, values);
+	return JoinBalanced(terms, 0, terms.size());
 }
 
 std::string QueryPredicate::EscapeLiteral(const std::string& value)

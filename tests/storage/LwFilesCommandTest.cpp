@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "QueryPredicate.h"
 #include "StorageFixtures.h"
 
 extern char** environ;
@@ -183,6 +184,56 @@ TEST_F(LwFilesCommandTest, QueryFindsWhatAttrWroteOnlyWhereIndexed)
 	EXPECT_EQ(bad.exitCode, 2);
 	EXPECT_NE(bad.error.find("does not parse"), std::string::npos);
 	EXPECT_EQ(RunLw({"query"}).exitCode, 2);
+}
+
+// A predicate that the index cannot narrow is refused before any volume is
+// searched; with --scan it runs and shows its progress on standard error.
+TEST_F(LwFilesCommandTest, QueryReadsEveryFileOnlyWithScanAndThenShowsProgress)
+{
+	ASSERT_EQ(RunLw({"attr", "write", fFile, "BEOS:APP_SIG", "application/x-vnd.a", "--type",
+		"mime"}).exitCode, 0);
+	ASSERT_EQ(RunLw({"attr", "write", fFile, "color", "red"}).exitCode, 0);
+	const std::string unbounded = "color == \"red\"";
+
+	for (const std::vector<std::string>& arguments : {std::vector<std::string>{"query", unbounded},
+			{"query", unbounded, "--volume", fPlain}, {"query", "!(name == \"x\")"}}) {
+		SCOPED_TRACE(arguments[1]);
+		Outcome refused = RunLw(arguments);
+		EXPECT_EQ(refused.exitCode, 2);
+		EXPECT_EQ(refused.out, "");
+		EXPECT_NE(refused.error.find("would read every file"), std::string::npos)
+			<< refused.error;
+		EXPECT_NE(refused.error.find("--scan"), std::string::npos);
+	}
+
+	Outcome scan = RunLw({"query", unbounded, "--scan"});
+	ASSERT_EQ(scan.exitCode, 0) << scan.error;
+	EXPECT_EQ(scan.out, fFile + "\n");
+	EXPECT_EQ(scan.error, "lw query: Indexed: checked 1 of 1 files\n");
+
+	// Bounded, it needs no --scan, and with it counts only its candidates.
+	const std::string bounded = "BEOS:APP_SIG == \"application/x-vnd.a\" && color == \"red\"";
+	Outcome plain = RunLw({"query", bounded});
+	ASSERT_EQ(plain.exitCode, 0) << plain.error;
+	EXPECT_EQ(plain.out, fFile + "\n");
+	EXPECT_EQ(plain.error, "");
+	Outcome counted = RunLw({"query", "name == \"none\"", "--scan", "--volume", fIndexed});
+	EXPECT_EQ(counted.exitCode, 0);
+	EXPECT_EQ(counted.out, "");
+	EXPECT_EQ(counted.error, "lw query: Indexed: checked 0 of 0 files\n");
+	EXPECT_EQ(RunLw({"query", unbounded, "--scan", "--scan"}).exitCode, 2);
+}
+
+// The bounds that the parser enforces are the ones the help states.
+TEST_F(LwFilesCommandTest, QueryHelpStatesTheBoundsOfAPredicate)
+{
+	Outcome help = RunLw({"query", "--help"});
+	ASSERT_EQ(help.exitCode, 0);
+	EXPECT_NE(help.out.find(std::to_string(QueryPredicate::kMaxComparisons) + " comparisons"),
+		std::string::npos) << help.out;
+	EXPECT_NE(help.out.find(std::to_string(QueryPredicate::kMaxNesting) + " levels of nesting"),
+		std::string::npos) << help.out;
+	EXPECT_NE(help.out.find("--scan"), std::string::npos);
 }
 
 TEST_F(LwFilesCommandTest, VolumesAndReindex)

@@ -212,10 +212,145 @@ TEST(QueryPredicateTest, IndexConditionBindsEveryValueAndWidensUnknownAttributes
 	EXPECT_EQ(values, std::vector<std::string>{"a'b"});
 	EXPECT_EQ(condition.find("a'b"), std::string::npos);
 	EXPECT_NE(condition.find("app_sig"), std::string::npos);
-	// !(other == "x") cannot be answered by the index: under the negation
-	// the unknown comparison must count as false so that the whole stays
-	// true for every candidate.
-	EXPECT_NE(condition.find("NOT (0)"), std::string::npos) << condition;
+	// !(other == "x") cannot be answered by the index: it narrows nothing,
+	// and a row whose signature matches stays a candidate whatever other is.
+	auto row = [](const char* signature) {
+		return [signature](const std::string& attribute, std::string* value) {
+			if (attribute != "BEOS:APP_SIG")
+				return QueryPredicate::Known::kUnknown;
+			*value = signature;
+			return QueryPredicate::Known::kValue;
+		};
+	};
+	EXPECT_TRUE(predicate.MayMatch(row("a'b")));
+	EXPECT_FALSE(predicate.MayMatch(row("other")));
+}
+
+// Each "(" and each "!" is one level: 64 levels parse, and the parser
+// refuses the 65th where it begins. Before, 64 parentheses were refused.
+TEST(QueryPredicateTest, NestingParsesUpToTheLimitAndIsRefusedWhereTheNextLevelBegins)
+{
+	auto repeated = [](const std::string& text, int count) {
+		std::string result;
+		for (int i = 0; i < count; i++)
+			result += text;
+		return result;
+	};
+	auto parenthesised = [&](int count) {
+		return repeated("(", count) + "name == \"x\"" + repeated(")", count);
+	};
+	auto negated = [&](int count) { return repeated("!", count) + "name == \"x\""; };
+	const int kLimit = QueryPredicate::kMaxNesting;
+	ASSERT_EQ(kLimit, 64);
+	const struct {
+		std::string predicate;
+		int refusedAt;	// -1: parses
+	} kCases[] = {
+		{parenthesised(63), -1},
+		{parenthesised(64), -1},
+		{parenthesised(65), 64},
+		{negated(46), -1},
+		{negated(63), -1},
+		{negated(64), -1},
+		{negated(65), 64},
+		{repeated("!(", 32) + "name == \"x\"" + repeated(")", 32), -1},
+		{repeated("!(", 32) + "!name == \"x\"" + repeated(")", 32), 64},
+		{"name == \"a\" || " + repeated("( ", 65) + "name == \"x\"", 15 + 2 * 64},
+	};
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.predicate.substr(0, 80));
+		QueryPredicate predicate;
+		status_t status = predicate.Parse(test.predicate.c_str());
+		if (test.refusedAt < 0) {
+			EXPECT_EQ(status, B_OK) << predicate.Error();
+			continue;
+		}
+		EXPECT_EQ(status, B_BAD_VALUE);
+		EXPECT_EQ(predicate.Error(),
+			"nested too deeply at offset " + std::to_string(test.refusedAt));
+	}
+}
+
+// What the index can look up: an exact value or a prefix of an indexed
+// attribute that every match must have. Anything else would make the query
+// look at every file.
+TEST(QueryPredicateTest, FullScanIsNeededWithoutAValueOrPrefixEveryMatchMustHave)
+{
+	const struct {
+		const char* predicate;
+		bool needsFullScan;
+	} kCases[] = {
+		{"BEOS:APP_SIG == \"a\" && BEOS:TYPE == \"application/x-vnd.Be-elfexecutable\"",
+			false},
+		{"BEOS:TYPE == \"text/plain\"", false},
+		{"name == \"\"", false},
+		{"name == \"Ta*\"", false},	// a prefix
+		{"name == \"T?g\"", false},
+		{"name == \"\\*x\"", false},	// an escaped star is a value
+		{"name == \"*agged\"", true},	// a wildcard first
+		{"name == \"?\"", true},
+		{"name == \"*\"", true},
+		{"name != \"x\"", true},
+		{"!(name == \"x\")", true},
+		{"!(BEOS:APP_SIG != \"x\")", true},	// holds for every file without a signature
+		{"!!(name == \"x\")", false},
+		{"color == \"red\"", true},	// not indexed
+		{"name > \"T\"", true},	// a range
+		{"name >= \"T\" && name <= \"U\"", true},
+		{"color == \"red\" && BEOS:TYPE == \"text/plain\"", false},
+		{"color == \"red\" || BEOS:TYPE == \"text/plain\"", true},
+		{"BEOS:APP_SIG == \"a\" || name == \"b*\"", false},
+		{"(BEOS:APP_SIG == \"a\" || name == \"b*\") && color == \"red\"", false},
+		{"(BEOS:APP_SIG == \"a\" || name == \"*b\") && color == \"red\"", true},
+		{"!(!(name == \"T\") || color == \"red\")", false},	// name == T && !(color...)
+		{"!(name == \"T\" && color == \"red\")", true},
+		{"!(name != \"T\" || BEOS:TYPE == \"x\")", true},
+	};
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.predicate);
+		QueryPredicate predicate;
+		ASSERT_EQ(predicate.Parse(test.predicate), B_OK) << predicate.Error();
+		EXPECT_EQ(predicate.NeedsFullScan(), test.needsFullScan);
+		std::vector<std::string> values;
+		EXPECT_EQ(predicate.IndexCondition(&values) == "1", test.needsFullScan);
+	}
+}
+
+// A row of the index knows some attributes (a value, or that the file has
+// none) and not others; it is ruled out only when what it knows decides.
+TEST(QueryPredicateTest, RowsAreRuledOutOnlyByWhatTheIndexKnows)
+{
+	auto row = [](const std::string& attribute, std::string* value) {
+		if (attribute == "name") {
+			*value = "Web";
+			return QueryPredicate::Known::kValue;
+		}
+		return attribute == "BEOS:TYPE" ? QueryPredicate::Known::kMissing
+			: QueryPredicate::Known::kUnknown;
+	};
+	const struct {
+		const char* predicate;
+		bool mayMatch;
+	} kCases[] = {
+		{"name == \"Web\"", true},
+		{"name == \"Other\"", false},
+		{"BEOS:TYPE == \"x\"", false},	// the file has no type
+		{"!(BEOS:TYPE == \"x\")", true},
+		{"color == \"red\"", true},
+		{"!(color == \"red\")", true},
+		{"name == \"Web\" && color == \"red\"", true},
+		{"name == \"Other\" && color == \"red\"", false},
+		{"name == \"Other\" || color == \"red\"", true},
+		{"!(name == \"Web\" || color == \"red\")", false},
+		{"!(name == \"Other\" && color == \"red\")", true},
+		{"!(name == \"Web\" && color == \"red\")", true},
+	};
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.predicate);
+		QueryPredicate predicate;
+		ASSERT_EQ(predicate.Parse(test.predicate), B_OK) << predicate.Error();
+		EXPECT_EQ(predicate.MayMatch(row), test.mayMatch);
+	}
 }
 
 }	// namespace

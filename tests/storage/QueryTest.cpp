@@ -340,6 +340,8 @@ TEST_F(QueryTest, ConditionsOnAttributesOutsideTheIndex)
 		BQuery query;
 		query.SetVolume(&first);
 		query.SetPredicate(test.predicate);
+		// Some of these need a full scan; its refusal has tests of its own.
+		query.SetFullScanAllowed(true);
 		ASSERT_EQ(query.Fetch(), B_OK);
 		std::vector<std::string> expected;
 		for (const std::string& leaf : test.leaves)
@@ -376,6 +378,9 @@ TEST_F(QueryTest, NegationsOnIndexedAttributesHoldForFilesWithoutThem)
 		BQuery query;
 		query.SetVolume(&first);
 		query.SetPredicate(test.predicate);
+		// Pure negations would read every file; allowed here, as what they
+		// find is the point.
+		query.SetFullScanAllowed(true);
 		ASSERT_EQ(query.Fetch(), B_OK);
 		std::vector<std::string> expected;
 		for (const std::string& leaf : test.leaves)

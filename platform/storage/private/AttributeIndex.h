@@ -14,8 +14,10 @@
 // replaced; SQLite's locking and a busy timeout serialise processes.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,11 @@ struct IndexRow {
 	int64 id;
 	ino_t inode;
 	std::string path;
+	// The values of the indexed attributes (AttributeIndex::ValueIn), absent
+	// where the file has none.
+	std::optional<std::string> name;
+	std::optional<std::string> appSignature;
+	std::optional<std::string> type;
 };
 
 class AttributeIndex {
@@ -42,6 +49,9 @@ public:
 	// The attribute names the index holds, and the column of each; "name"
 	// is the file's own name. Null for an attribute that is not indexed.
 	static const char* ColumnOf(const char* attribute);
+	// The value of an indexed attribute in a row; null for an attribute
+	// that is not indexed.
+	static const std::optional<std::string>* ValueIn(const IndexRow& row, const char* attribute);
 	// True for the attributes whose writes update the index ("name" is not
 	// an attribute a file carries).
 	static bool IsIndexed(const char* attribute);
@@ -77,9 +87,12 @@ public:
 	// root of another volume, skipping the index's own files.
 	status_t Rebuild(const VolumeRecord& volume, const VolumeTable& table, int64* count);
 	// Rows matching an SQL condition over the columns, with ? placeholders
-	// bound in order to values, in index order.
+	// bound in order to values, in index order; of those only the rows that
+	// keep accepts, so that a search of every row holds no more in memory
+	// than its candidates.
+	using RowFilter = std::function<bool(const IndexRow& row)>;
 	status_t Select(const std::string& condition, const std::vector<std::string>& values,
-		std::vector<IndexRow>* rows);
+		const RowFilter& keep, std::vector<IndexRow>* rows);
 
 private:
 	AttributeIndex(sqlite3* database, const std::string& path, ino_t inode);

@@ -14,12 +14,20 @@
 // to its first NUL); a file without the attribute fails every comparison on
 // it, so !(a == "x") holds for a file that lacks a. With == and != an
 // unescaped * in a literal stands for any run of bytes and ? for one byte
-// (\* and \? for the characters themselves); the index cannot narrow such a
-// comparison, so a pattern alone makes the query look at every file.
+// (\* and \? for the characters themselves); the index narrows such a
+// comparison by the plain bytes before its first wildcard only.
 //
 // And and or nodes hold all their operands in one list, so a long chain
-// makes a wide tree, not a deep one; nesting and the number of comparisons
-// are bounded so that no input can exhaust the stack.
+// makes a wide tree, not a deep one; nesting (each "(" and each "!" one
+// level) and the number of comparisons are bounded so that no input can
+// exhaust the stack, and every predicate within the bounds can be run.
+//
+// The index answers a predicate by lookups alone: the exact values and
+// prefixes of indexed attributes that every match must have (IndexCondition,
+// a few IN lists and ranges however long or deep the predicate), then the
+// whole predicate is weighed against each row's indexed values (MayMatch),
+// and at last against the file itself (Matches). A predicate without such a
+// lookup would read every file of the volume (NeedsFullScan).
 #pragma once
 
 #include <functional>
@@ -64,10 +72,27 @@ public:
 	using AttributeReader = std::function<bool(const std::string& attribute, std::string* value)>;
 	bool Matches(const AttributeReader& read) const;
 
+	// What an index row tells of one attribute: its value, that the file
+	// has none, or nothing (the index does not hold that attribute).
+	enum class Known { kValue, kMissing, kUnknown };
+	using KnownReader = std::function<Known(const std::string& attribute, std::string* value)>;
+	// False only when the values known rule a match out, whatever the
+	// unknown ones are.
+	bool MayMatch(const KnownReader& read) const;
+
+	// True when no condition that every match must pass compares an indexed
+	// attribute with == for an exact value or for a pattern that begins with
+	// a plain byte (a prefix): the query would have to look at every file.
+	// So are a comparison on an attribute the index lacks, a pattern that
+	// begins with a wildcard, a range, != or a negation, each alone.
+	bool NeedsFullScan() const;
+
 	// An SQL condition over the index's columns that holds for at least
 	// every file the predicate matches, with one ? per value appended to
-	// values. Comparisons on attributes the index lacks, and patterns,
-	// cannot narrow it.
+	// values: the lookups of the predicate joined by OR, "1" when it needs a
+	// full scan. Its nesting grows with the logarithm of the number of
+	// lookups only, so SQLite's limits on expression depth and on its
+	// parser's stack are never reached.
 	std::string IndexCondition(std::vector<std::string>* values) const;
 
 	// The contents of a literal that stands for value exactly, wildcards
