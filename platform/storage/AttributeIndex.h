@@ -19,10 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "SqliteConnection.h"
 #include "SupportDefs.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
 struct stat;
 struct VolumeRecord;
 class VolumeTable;
@@ -82,20 +81,18 @@ public:
 		std::vector<IndexRow>* rows);
 
 private:
-	AttributeIndex(sqlite3* database, const std::string& path, ino_t inode);
+	AttributeIndex();
 	// Forgets the connection to an index file and removes the file.
 	static void Discard(const std::string& indexPath);
 	status_t CreateSchema();
-	status_t Execute(const char* sql);
-	// Writes the row of one file through a prepared upsert statement.
-	status_t WriteRow(sqlite3_stmt* upsert, const std::string& path, const struct stat& info);
+	// Writes the row of one file.
+	status_t WriteRow(const std::string& path, const struct stat& info);
 	// The row of one file, and no other row under its path.
 	status_t WriteRowReplacing(const std::string& path, const struct stat& info);
 	// Gives the rows below the folder from (canonical) the same paths below to.
 	status_t MoveRowsBelow(const std::string& from, const std::string& to);
 
-	sqlite3* fDatabase;
-	std::string fPath;
+	SqliteConnection fConnection;	// used under fLock
 	ino_t fFileInode;	// of the database file, to notice a replaced one
 	std::mutex fLock;
 };
