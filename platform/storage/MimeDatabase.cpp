@@ -556,11 +556,14 @@ MimeDatabase::DefaultPath()
 status_t
 MimeDatabase::Shared(bool write, const std::function<status_t(MimeDatabase&)>& body)
 {
-	static std::mutex sLock;
+	// Recursive, so that a call inside a transaction of this thread joins it.
+	static std::recursive_mutex sLock;
 	static MimeDatabase sDatabase;
 	static pid_t sOwner = 0;
 
-	std::lock_guard<std::mutex> lock(sLock);
+	std::lock_guard<std::recursive_mutex> lock(sLock);
+	if (sDatabase.fConnection.InTransaction())
+		return sDatabase.Transact(write, [&body]() { return body(sDatabase); });
 	// A connection must not cross a fork: the child drops the handle it
 	// inherited and opens its own.
 	if (sOwner != getpid()) {

@@ -109,6 +109,8 @@ public:
 
 	// Runs body with this process's connection to the database at
 	// DefaultPath(), under the connection's lock, inside a transaction.
+	// Called from inside body (so from a call of the kit that body makes),
+	// it joins the transaction under way: several calls, one transaction.
 	static status_t Shared(bool write, const std::function<status_t(MimeDatabase&)>& body);
 
 private:

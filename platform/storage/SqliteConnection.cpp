@@ -170,7 +170,9 @@ SqliteConnection::Statement::Fail(int code)
 SqliteConnection::SqliteConnection()
 	:
 	fHandle(nullptr),
-	fBusyTimeoutMs(0)
+	fBusyTimeoutMs(0),
+	fDepth(0),
+	fWriting(false)
 {
 }
 
@@ -353,17 +355,57 @@ SqliteConnection::Transact(bool write, const std::function<status_t()>& body)
 {
 	if (fHandle == nullptr)
 		return B_NO_INIT;
+	if (fDepth > 0)
+		return TransactNested(write, body);
 	return RetryWhileBusy([&]() {
 		status_t status = Statement(*this, write ? "BEGIN IMMEDIATE" : "BEGIN").Execute();
 		if (status != B_OK)
 			return status;
-		status = body();
+		status = RunBody(write, body);
 		if (status == B_OK)
 			status = Statement(*this, "COMMIT").Execute();
 		if (status != B_OK && !sqlite3_get_autocommit(fHandle))
 			sqlite3_exec(fHandle, "ROLLBACK", nullptr, nullptr, nullptr);
 		return status;
 	});
+}
+
+
+// A busy database inside a transaction is the outer transaction's to
+// retry: it rolls back, and runs the whole body again.
+status_t
+SqliteConnection::TransactNested(bool write, const std::function<status_t()>& body)
+{
+	if (write && !fWriting)
+		return B_NOT_ALLOWED;
+	status_t status = Statement(*this, "SAVEPOINT nested").Execute();
+	if (status != B_OK)
+		return status;
+	status = RunBody(fWriting, body);
+	if (status == B_OK)
+		return Statement(*this, "RELEASE nested").Execute();
+	ExecuteScript("ROLLBACK TO nested; RELEASE nested");
+	return status;
+}
+
+
+status_t
+SqliteConnection::RunBody(bool write, const std::function<status_t()>& body)
+{
+	bool wasWriting = fWriting;
+	fWriting = write;
+	fDepth++;
+	status_t status = body();
+	fDepth--;
+	fWriting = wasWriting;
+	return status;
+}
+
+
+bool
+SqliteConnection::InTransaction() const
+{
+	return fDepth > 0;
 }
 
 

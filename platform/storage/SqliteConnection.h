@@ -95,7 +95,12 @@ public:
 	// when it answers B_OK, rolls back otherwise, and runs it again while
 	// the database answers busy, up to the busy timeout: body must be safe
 	// to run more than once, and keep its results for after the commit.
+	// Called from inside a body, it runs the inner body as a savepoint of
+	// the transaction under way: its changes are undone when it fails, and
+	// kept or lost with the outer transaction. A write inside a reading
+	// transaction is B_NOT_ALLOWED.
 	status_t Transact(bool write, const std::function<status_t()>& body);
+	bool InTransaction() const;
 
 	// Runs SQL text of one or more statements without parameters (schema).
 	status_t ExecuteScript(const char* sql);
@@ -120,9 +125,13 @@ private:
 	status_t Configure(const Options& options);
 	status_t CheckIntegrity();
 	status_t RetryWhileBusy(const std::function<status_t()>& attempt) const;
+	status_t RunBody(bool write, const std::function<status_t()>& body);
+	status_t TransactNested(bool write, const std::function<status_t()>& body);
 
 	sqlite3* fHandle;
 	std::string fPath;
 	int fBusyTimeoutMs;
+	int fDepth;	// of the transaction and its savepoints under way
+	bool fWriting;	// the transaction under way began to write
 	std::unordered_map<std::string, CachedStatement> fStatements;
 };
