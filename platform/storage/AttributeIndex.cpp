@@ -32,22 +32,35 @@ const IndexedAttribute kIndexed[] = {
 const char kTableIndexLeafPrefix[] = ".lw-index.sqlite";
 const int kBusyTimeoutMilliseconds = 5000;
 
+// ?7 and ?8: keep the row's app_sig and type (their attribute could not be
+// read).
 const char kUpsert[] =
 	"INSERT INTO files (inode, directory, name, path, app_sig, type)"
 	" VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
 	" ON CONFLICT (inode) DO UPDATE SET directory = excluded.directory,"
-	" name = excluded.name, path = excluded.path, app_sig = excluded.app_sig,"
-	" type = excluded.type";
+	" name = excluded.name, path = excluded.path,"
+	" app_sig = CASE WHEN ?7 THEN files.app_sig ELSE excluded.app_sig END,"
+	" type = CASE WHEN ?8 THEN files.type ELSE excluded.type END";
 
 typedef SqliteConnection::Statement Statement;
 
-void BindAttribute(Statement& statement, int index, const BNode& node, const char* name)
+// Binds the column of an indexed attribute (and whether the row keeps its
+// value instead): the value just written, else the file's, else NULL when
+// the file has none or one too short to be a value.
+void BindAttribute(Statement& upsert, int column, int keep, const BNode& node, const char* name,
+	const WrittenAttribute* written)
 {
+	if (written != nullptr && strcmp(written->name, name) == 0) {
+		upsert.Bind(column, written->value).Bind(keep, (int64)false);
+		return;
+	}
 	BString value;
-	if (node.InitCheck() == B_OK && node.ReadAttrString(name, &value) == B_OK)
-		statement.Bind(index, value.String());
-	else
-		statement.Bind(index, nullptr);
+	status_t status = node.InitCheck();
+	if (status == B_OK)
+		status = node.ReadAttrString(name, &value);
+	bool absent = status == B_ENTRY_NOT_FOUND || status == B_BAD_DATA;
+	upsert.Bind(column, status == B_OK ? value.String() : nullptr)
+		.Bind(keep, (int64)(status != B_OK && !absent));
 }
 
 bool IsIndexFile(const std::string& leaf)
@@ -191,7 +204,8 @@ status_t AttributeIndex::CreateSchema()
 		"CREATE INDEX IF NOT EXISTS files_path ON files (path);");
 }
 
-status_t AttributeIndex::WriteRow(const std::string& path, const struct stat& info)
+status_t AttributeIndex::WriteRow(const std::string& path, const struct stat& info,
+	const WrittenAttribute* written)
 {
 	struct stat folder;
 	if (stat(path_parent(path).c_str(), &folder) != 0)
@@ -200,24 +214,25 @@ status_t AttributeIndex::WriteRow(const std::string& path, const struct stat& in
 	Statement upsert(fConnection, kUpsert);
 	upsert.Bind(1, static_cast<int64>(info.st_ino)).Bind(2, static_cast<int64>(folder.st_ino))
 		.Bind(3, path_leaf(path)).Bind(4, path);
-	BindAttribute(upsert, 5, node, "BEOS:APP_SIG");
-	BindAttribute(upsert, 6, node, "BEOS:TYPE");
+	BindAttribute(upsert, 5, 7, node, "BEOS:APP_SIG", written);
+	BindAttribute(upsert, 6, 8, node, "BEOS:TYPE", written);
 	return upsert.Execute();
 }
 
-status_t AttributeIndex::Update(const std::string& path)
+status_t AttributeIndex::Update(const std::string& path, const WrittenAttribute* written)
 {
 	struct stat info;
 	if (lstat(path.c_str(), &info) != 0)
 		return B_ENTRY_NOT_FOUND;
 
 	std::lock_guard<std::mutex> guard(fLock);
-	return fConnection.Transact(true, [&]() { return WriteRowReplacing(path, info); });
+	return fConnection.Transact(true, [&]() { return WriteRowReplacing(path, info, written); });
 }
 
-status_t AttributeIndex::WriteRowReplacing(const std::string& path, const struct stat& info)
+status_t AttributeIndex::WriteRowReplacing(const std::string& path, const struct stat& info,
+	const WrittenAttribute* written)
 {
-	status_t status = WriteRow(path, info);
+	status_t status = WriteRow(path, info, written);
 	if (status != B_OK)
 		return status;
 	// A file that replaced another under the same name takes its place.
@@ -225,7 +240,7 @@ status_t AttributeIndex::WriteRowReplacing(const std::string& path, const struct
 		.Bind(1, path).Bind(2, static_cast<int64>(info.st_ino)).Execute();
 }
 
-void AttributeIndex::FileChanged(const std::string& path)
+void AttributeIndex::FileChanged(const std::string& path, const WrittenAttribute* written)
 {
 	std::string canonical = CanonicalEntry(path);
 	if (canonical.empty())
@@ -235,7 +250,7 @@ void AttributeIndex::FileChanged(const std::string& path)
 	std::shared_ptr<AttributeIndex> index;
 	if (volume == nullptr || Open(*volume, true, &index) != B_OK)
 		return;
-	index->Update(canonical);
+	index->Update(canonical, written);
 }
 
 void AttributeIndex::FileMoved(const std::string& from, const std::string& to)
@@ -248,16 +263,29 @@ void AttributeIndex::FileMoved(const std::string& from, const std::string& to)
 	// does not exist yet has no rows to move.
 	std::shared_ptr<AttributeIndex> index;
 	if (volume != nullptr && !newPath.empty() && IndexedVolumeOf(*table, newPath) == volume
-		&& Open(*volume, false, &index) == B_OK)
-		index->MoveRowsBelow(oldPath, newPath);
+		&& Open(*volume, false, &index) == B_OK) {
+		index->Move(oldPath, newPath);
+		return;
+	}
 	FileChanged(to);
+}
+
+status_t AttributeIndex::Move(const std::string& from, const std::string& to)
+{
+	struct stat info;
+	if (lstat(to.c_str(), &info) != 0)
+		return B_ENTRY_NOT_FOUND;
+	std::lock_guard<std::mutex> guard(fLock);
+	return fConnection.Transact(true, [&]() {
+		status_t status = MoveRowsBelow(from, to);
+		return status != B_OK ? status : WriteRowReplacing(to, info, nullptr);
+	});
 }
 
 status_t AttributeIndex::MoveRowsBelow(const std::string& from, const std::string& to)
 {
 	// The paths below from are those from "from/" up to "from0" ('0' follows
 	// '/'), a range the path index answers.
-	std::lock_guard<std::mutex> guard(fLock);
 	return Statement(fConnection, "UPDATE files SET path = ?2 || substr(path, length(?1) + 1)"
 		" WHERE path >= ?1 || '/' AND path < ?1 || '0'").Bind(1, from).Bind(2, to).Execute();
 }
@@ -318,7 +346,7 @@ status_t AttributeIndex::Rebuild(const VolumeRecord& volume, const VolumeTable& 
 					continue;
 				if (S_ISDIR(info.st_mode) && IsOtherVolumeRoot(path, volume, table))
 					continue;
-				status = WriteRow(path, info);
+				status = WriteRow(path, info, nullptr);
 				if (status != B_OK)
 					break;
 				rows++;

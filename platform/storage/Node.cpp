@@ -178,14 +178,17 @@ status_t BNode::StoreValue(const char* name, const std::string& value)
 	if (storage_calls().fsetxattr(fFd, HostName(name).c_str(), value.data(), value.size(), 0)
 		!= 0)
 		return status_from_errno(errno);
-	AttributeChanged(name);
+	// As ReadAttrString reads it: the data up to its first NUL.
+	AttributeChanged(name, value.c_str() + kTypeCodeSize);
 	return B_OK;
 }
 
-void BNode::AttributeChanged(const char* name)
+void BNode::AttributeChanged(const char* name, const char* value)
 {
-	if (AttributeIndex::IsIndexed(name))
-		AttributeIndex::FileChanged(fPath);
+	if (!AttributeIndex::IsIndexed(name))
+		return;
+	WrittenAttribute written{name, value};
+	AttributeIndex::FileChanged(fPath, &written);
 }
 
 ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
@@ -248,7 +251,7 @@ status_t BNode::RemoveAttr(const char* name)
 		return status;
 	if (storage_calls().fremovexattr(fFd, HostName(name).c_str()) != 0)
 		return status_from_errno(errno);
-	AttributeChanged(name);
+	AttributeChanged(name, nullptr);
 	return B_OK;
 }
 
