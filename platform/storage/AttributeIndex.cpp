@@ -6,14 +6,13 @@
 #include <algorithm>
 #include <cstring>
 #include <dirent.h>
-#include <filesystem>
 #include <map>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "Node.h"
 #include "PathText.h"
+#include "SqliteConnection.h"
 #include "VolumeTable.h"
 
 namespace {
@@ -45,83 +44,35 @@ const IndexedAttribute* FindIndexed(const char* attribute)
 const char kTableIndexLeafPrefix[] = ".lw-index.sqlite";
 const int kBusyTimeoutMilliseconds = 5000;
 
+// ?7 and ?8: keep the row's app_sig and type (their attribute could not be
+// read).
 const char kUpsert[] =
 	"INSERT INTO files (inode, directory, name, path, app_sig, type)"
 	" VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
 	" ON CONFLICT (inode) DO UPDATE SET directory = excluded.directory,"
-	" name = excluded.name, path = excluded.path, app_sig = excluded.app_sig,"
-	" type = excluded.type";
+	" name = excluded.name, path = excluded.path,"
+	" app_sig = CASE WHEN ?7 THEN files.app_sig ELSE excluded.app_sig END,"
+	" type = CASE WHEN ?8 THEN files.type ELSE excluded.type END";
 
-status_t StatusOf(int result)
+typedef SqliteConnection::Statement Statement;
+
+// Binds the column of an indexed attribute (and whether the row keeps its
+// value instead): the value just written, else the file's, else NULL when
+// the file has none or one too short to be a value.
+void BindAttribute(Statement& upsert, int column, int keep, const BNode& node, const char* name,
+	const WrittenAttribute* written)
 {
-	switch (result & 0xff) {
-		case SQLITE_OK:
-		case SQLITE_DONE:
-		case SQLITE_ROW:
-			return B_OK;
-		case SQLITE_BUSY:
-		case SQLITE_LOCKED:
-			return B_BUSY;
-		case SQLITE_NOMEM:
-			return B_NO_MEMORY;
-		case SQLITE_READONLY:
-			return B_READ_ONLY_DEVICE;
-		case SQLITE_FULL:
-			return B_DEVICE_FULL;
-		case SQLITE_CORRUPT:
-		case SQLITE_NOTADB:
-			return B_BAD_DATA;
-		case SQLITE_CANTOPEN:
-			return B_ENTRY_NOT_FOUND;
-		case SQLITE_PERM:
-		case SQLITE_AUTH:
-			return B_PERMISSION_DENIED;
+	if (written != nullptr && strcmp(written->name, name) == 0) {
+		upsert.Bind(column, written->value).Bind(keep, (int64)false);
+		return;
 	}
-	return B_IO_ERROR;
-}
-
-class Statement {
-public:
-	Statement(sqlite3* database, const char* sql)
-		: fStatement(nullptr)
-	{
-		fResult = sqlite3_prepare_v2(database, sql, -1, &fStatement, nullptr);
-	}
-	~Statement() { sqlite3_finalize(fStatement); }
-	Statement(const Statement&) = delete;
-	Statement& operator=(const Statement&) = delete;
-
-	status_t InitCheck() const { return StatusOf(fResult); }
-	sqlite3_stmt* Get() const { return fStatement; }
-
-private:
-	sqlite3_stmt* fStatement;
-	int fResult;
-};
-
-void BindText(sqlite3_stmt* statement, int index, const std::string& text)
-{
-	sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
-		SQLITE_TRANSIENT);
-}
-
-void BindAttribute(sqlite3_stmt* statement, int index, const BNode& node, const char* name)
-{
 	BString value;
-	if (node.InitCheck() == B_OK && node.ReadAttrString(name, &value) == B_OK)
-		BindText(statement, index, value.String());
-	else
-		sqlite3_bind_null(statement, index);
-}
-
-// A text column's value, absent for NULL.
-std::optional<std::string> ColumnText(sqlite3_stmt* statement, int column)
-{
-	if (sqlite3_column_type(statement, column) == SQLITE_NULL)
-		return std::nullopt;
-	const unsigned char* text = sqlite3_column_text(statement, column);
-	return std::string(reinterpret_cast<const char*>(text),
-		static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+	status_t status = node.InitCheck();
+	if (status == B_OK)
+		status = node.ReadAttrString(name, &value);
+	bool absent = status == B_ENTRY_NOT_FOUND || status == B_BAD_DATA;
+	upsert.Bind(column, status == B_OK ? value.String() : nullptr)
+		.Bind(keep, (int64)(status != B_OK && !absent));
 }
 
 bool IsIndexFile(const std::string& leaf)
@@ -180,14 +131,13 @@ std::map<std::string, std::shared_ptr<AttributeIndex>> sConnections;
 
 }	// namespace
 
-AttributeIndex::AttributeIndex(sqlite3* database, const std::string& path, ino_t inode)
-	: fDatabase(database), fPath(path), fFileInode(inode)
+AttributeIndex::AttributeIndex()
+	: fFileInode(0)
 {
 }
 
 AttributeIndex::~AttributeIndex()
 {
-	sqlite3_close_v2(fDatabase);
 }
 
 const char* AttributeIndex::ColumnOf(const char* attribute)
@@ -232,48 +182,26 @@ status_t AttributeIndex::Open(const VolumeRecord& volume, bool create,
 		return B_OK;
 	}
 
-	if (!exists) {
-		std::error_code ignored;
-		std::filesystem::create_directories(PathText::Parent(volume.indexPath), ignored);
-	}
-	sqlite3* database = nullptr;
-	int result = sqlite3_open_v2(volume.indexPath.c_str(), &database,
-		SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-	if (result != SQLITE_OK) {
-		sqlite3_close_v2(database);
-		return StatusOf(result);
-	}
-	sqlite3_busy_timeout(database, kBusyTimeoutMilliseconds);
-	if (stat(volume.indexPath.c_str(), &info) != 0) {
-		sqlite3_close_v2(database);
-		return B_ENTRY_NOT_FOUND;
-	}
-	std::shared_ptr<AttributeIndex> opened(
-		new AttributeIndex(database, volume.indexPath, info.st_ino));
-	status_t status = opened->CreateSchema();
+	// The index can always be rebuilt from the files, so it is opened
+	// without the check that guards the type database.
+	std::shared_ptr<AttributeIndex> opened(new AttributeIndex());
+	status_t status = opened->fConnection.Open(volume.indexPath,
+		SqliteConnection::Options{kBusyTimeoutMilliseconds, false});
 	if (status != B_OK)
+		return status;
+	if (stat(volume.indexPath.c_str(), &info) != 0)
+		return B_ENTRY_NOT_FOUND;
+	opened->fFileInode = info.st_ino;
+	if ((status = opened->CreateSchema()) != B_OK)
 		return status;
 	sConnections[volume.indexPath] = opened;
 	*index = opened;
 	return B_OK;
 }
 
-status_t AttributeIndex::Execute(const char* sql)
-{
-	return StatusOf(sqlite3_exec(fDatabase, sql, nullptr, nullptr, nullptr));
-}
-
 status_t AttributeIndex::CreateSchema()
 {
-	// WAL lets queries read while another process writes. The index can
-	// always be rebuilt from the files, so a commit need not wait for the
-	// disk (a crash may lose the last changes, never the database).
-	status_t status = Execute("PRAGMA journal_mode = WAL");
-	if (status == B_OK)
-		status = Execute("PRAGMA synchronous = NORMAL");
-	if (status != B_OK)
-		return status;
-	return Execute(
+	return fConnection.ExecuteScript(
 		"CREATE TABLE IF NOT EXISTS files ("
 		" id INTEGER PRIMARY KEY,"
 		" inode INTEGER NOT NULL UNIQUE,"
@@ -290,60 +218,43 @@ status_t AttributeIndex::CreateSchema()
 		"CREATE INDEX IF NOT EXISTS files_path ON files (path);");
 }
 
-status_t AttributeIndex::WriteRow(sqlite3_stmt* upsert, const std::string& path,
-	const struct stat& info)
+status_t AttributeIndex::WriteRow(const std::string& path, const struct stat& info,
+	const WrittenAttribute* written)
 {
 	struct stat folder;
 	if (stat(PathText::Parent(path).c_str(), &folder) != 0)
 		return B_ENTRY_NOT_FOUND;
 	BNode node(path.c_str());
-	sqlite3_reset(upsert);
-	sqlite3_clear_bindings(upsert);
-	sqlite3_bind_int64(upsert, 1, static_cast<sqlite3_int64>(info.st_ino));
-	sqlite3_bind_int64(upsert, 2, static_cast<sqlite3_int64>(folder.st_ino));
-	BindText(upsert, 3, PathText::Leaf(path));
-	BindText(upsert, 4, path);
-	BindAttribute(upsert, 5, node, "BEOS:APP_SIG");
-	BindAttribute(upsert, 6, node, "BEOS:TYPE");
-	return StatusOf(sqlite3_step(upsert));
+	Statement upsert(fConnection, kUpsert);
+	upsert.Bind(1, static_cast<int64>(info.st_ino)).Bind(2, static_cast<int64>(folder.st_ino))
+		.Bind(3, PathText::Leaf(path)).Bind(4, path);
+	BindAttribute(upsert, 5, 7, node, "BEOS:APP_SIG", written);
+	BindAttribute(upsert, 6, 8, node, "BEOS:TYPE", written);
+	return upsert.Execute();
 }
 
-status_t AttributeIndex::Update(const std::string& path)
+status_t AttributeIndex::Update(const std::string& path, const WrittenAttribute* written)
 {
 	struct stat info;
 	if (lstat(path.c_str(), &info) != 0)
 		return B_ENTRY_NOT_FOUND;
 
 	std::lock_guard<std::mutex> guard(fLock);
-	status_t status = Execute("BEGIN IMMEDIATE");
-	if (status != B_OK)
-		return status;
-	status = WriteRowReplacing(path, info);
-	if (status != B_OK) {
-		Execute("ROLLBACK");
-		return status;
-	}
-	return Execute("COMMIT");
+	return fConnection.Transact(true, [&]() { return WriteRowReplacing(path, info, written); });
 }
 
-status_t AttributeIndex::WriteRowReplacing(const std::string& path, const struct stat& info)
+status_t AttributeIndex::WriteRowReplacing(const std::string& path, const struct stat& info,
+	const WrittenAttribute* written)
 {
-	Statement upsert(fDatabase, kUpsert);
-	if (upsert.InitCheck() != B_OK)
-		return upsert.InitCheck();
-	status_t status = WriteRow(upsert.Get(), path, info);
+	status_t status = WriteRow(path, info, written);
 	if (status != B_OK)
 		return status;
 	// A file that replaced another under the same name takes its place.
-	Statement stale(fDatabase, "DELETE FROM files WHERE path = ?1 AND inode <> ?2");
-	if (stale.InitCheck() != B_OK)
-		return stale.InitCheck();
-	BindText(stale.Get(), 1, path);
-	sqlite3_bind_int64(stale.Get(), 2, static_cast<sqlite3_int64>(info.st_ino));
-	return StatusOf(sqlite3_step(stale.Get()));
+	return Statement(fConnection, "DELETE FROM files WHERE path = ?1 AND inode <> ?2")
+		.Bind(1, path).Bind(2, static_cast<int64>(info.st_ino)).Execute();
 }
 
-void AttributeIndex::FileChanged(const std::string& path)
+void AttributeIndex::FileChanged(const std::string& path, const WrittenAttribute* written)
 {
 	std::string canonical = CanonicalEntry(path);
 	if (canonical.empty())
@@ -353,7 +264,7 @@ void AttributeIndex::FileChanged(const std::string& path)
 	std::shared_ptr<AttributeIndex> index;
 	if (volume == nullptr || Open(*volume, true, &index) != B_OK)
 		return;
-	index->Update(canonical);
+	index->Update(canonical, written);
 }
 
 void AttributeIndex::FileMoved(const std::string& from, const std::string& to)
@@ -366,23 +277,31 @@ void AttributeIndex::FileMoved(const std::string& from, const std::string& to)
 	// does not exist yet has no rows to move.
 	std::shared_ptr<AttributeIndex> index;
 	if (volume != nullptr && !newPath.empty() && IndexedVolumeOf(*table, newPath) == volume
-		&& Open(*volume, false, &index) == B_OK)
-		index->MoveRowsBelow(oldPath, newPath);
+		&& Open(*volume, false, &index) == B_OK) {
+		index->Move(oldPath, newPath);
+		return;
+	}
 	FileChanged(to);
+}
+
+status_t AttributeIndex::Move(const std::string& from, const std::string& to)
+{
+	struct stat info;
+	if (lstat(to.c_str(), &info) != 0)
+		return B_ENTRY_NOT_FOUND;
+	std::lock_guard<std::mutex> guard(fLock);
+	return fConnection.Transact(true, [&]() {
+		status_t status = MoveRowsBelow(from, to);
+		return status != B_OK ? status : WriteRowReplacing(to, info, nullptr);
+	});
 }
 
 status_t AttributeIndex::MoveRowsBelow(const std::string& from, const std::string& to)
 {
 	// The paths below from are those from "from/" up to "from0" ('0' follows
 	// '/'), a range the path index answers.
-	std::lock_guard<std::mutex> guard(fLock);
-	Statement move(fDatabase, "UPDATE files SET path = ?2 || substr(path, length(?1) + 1)"
-		" WHERE path >= ?1 || '/' AND path < ?1 || '0'");
-	if (move.InitCheck() != B_OK)
-		return move.InitCheck();
-	BindText(move.Get(), 1, from);
-	BindText(move.Get(), 2, to);
-	return StatusOf(sqlite3_step(move.Get()));
+	return Statement(fConnection, "UPDATE files SET path = ?2 || substr(path, length(?1) + 1)"
+		" WHERE path >= ?1 || '/' AND path < ?1 || '0'").Bind(1, from).Bind(2, to).Execute();
 }
 
 status_t AttributeIndex::Reindex(dev_t device, int64* count)
@@ -422,50 +341,41 @@ status_t AttributeIndex::Rebuild(const VolumeRecord& volume, const VolumeTable& 
 		return B_ENTRY_NOT_FOUND;
 
 	std::lock_guard<std::mutex> guard(fLock);
-	status_t status = Execute("BEGIN IMMEDIATE");
-	if (status != B_OK)
-		return status;
-	Statement upsert(fDatabase, kUpsert);
-	status = upsert.InitCheck();
-	if (status == B_OK)
-		status = Execute("DELETE FROM files");
-
 	int64 rows = 0;
-	std::vector<std::string> folders = {volume.root};
-	while (status == B_OK && !folders.empty()) {
-		std::string folder = folders.back();
-		folders.pop_back();
-		std::vector<std::string> subfolders;
-		for (const std::string& leaf : SortedEntries(folder)) {
-			std::string path = PathText::Join(folder, leaf);
-			struct stat info;
-			if (IsIndexFile(leaf) || lstat(path.c_str(), &info) != 0
-				|| info.st_dev != rootInfo.st_dev)
-				continue;
-			if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
-				continue;
-			if (S_ISDIR(info.st_mode) && IsOtherVolumeRoot(path, volume, table))
-				continue;
-			status = WriteRow(upsert.Get(), path, info);
-			if (status != B_OK)
-				break;
-			rows++;
-			if (S_ISDIR(info.st_mode))
-				subfolders.push_back(path);
+	status_t status = fConnection.Transact(true, [&]() {
+		rows = 0;
+		status_t status = fConnection.ExecuteScript("DELETE FROM files");
+		std::vector<std::string> folders = {volume.root};
+		while (status == B_OK && !folders.empty()) {
+			std::string folder = folders.back();
+			folders.pop_back();
+			std::vector<std::string> subfolders;
+			for (const std::string& leaf : SortedEntries(folder)) {
+				std::string path = PathText::Join(folder, leaf);
+				struct stat info;
+				if (IsIndexFile(leaf) || lstat(path.c_str(), &info) != 0
+					|| info.st_dev != rootInfo.st_dev)
+					continue;
+				if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+					continue;
+				if (S_ISDIR(info.st_mode) && IsOtherVolumeRoot(path, volume, table))
+					continue;
+				status = WriteRow(path, info, nullptr);
+				if (status != B_OK)
+					break;
+				rows++;
+				if (S_ISDIR(info.st_mode))
+					subfolders.push_back(path);
+			}
+			// Depth first in name order: the last pushed is taken first.
+			folders.insert(folders.end(), subfolders.rbegin(), subfolders.rend());
 		}
-		// Depth first in name order: the last pushed is taken first.
-		folders.insert(folders.end(), subfolders.rbegin(), subfolders.rend());
-	}
-
-	if (status != B_OK) {
-		Execute("ROLLBACK");
 		return status;
-	}
-	status = Execute("COMMIT");
+	});
 	if (status != B_OK)
 		return status;
 	// Fresh statistics let the planner choose the narrowest index.
-	Execute("ANALYZE");
+	fConnection.ExecuteScript("ANALYZE");
 	if (count != nullptr)
 		*count = rows;
 	return B_OK;
@@ -481,24 +391,26 @@ status_t AttributeIndex::Select(const std::string& condition,
 		sql += std::string(", ") + indexed.column;
 	sql += " FROM files WHERE " + condition + " ORDER BY id";
 	std::lock_guard<std::mutex> guard(fLock);
-	Statement select(fDatabase, sql.c_str());
-	if (select.InitCheck() != B_OK)
-		return select.InitCheck();
+	// Each predicate makes its own text: prepared for this one use.
+	Statement select(fConnection, sql.c_str(), SqliteConnection::kOneOff);
 	for (size_t i = 0; i < values.size(); i++)
-		BindText(select.Get(), static_cast<int>(i + 1), values[i]);
+		select.Bind(static_cast<int>(i + 1), values[i]);
 	rows->clear();
-	int result;
-	while ((result = sqlite3_step(select.Get())) == SQLITE_ROW) {
+	while (select.Step()) {
 		IndexRow row;
-		row.id = sqlite3_column_int64(select.Get(), 0);
-		row.inode = static_cast<ino_t>(sqlite3_column_int64(select.Get(), 1));
-		const unsigned char* path = sqlite3_column_text(select.Get(), 2);
-		row.path = path != nullptr ? reinterpret_cast<const char*>(path) : "";
+		row.id = select.Int64(0);
+		row.inode = static_cast<ino_t>(select.Int64(1));
+		row.path = select.Text(2);
 		int column = 3;
-		for (const IndexedAttribute& indexed : kIndexed)
-			row.*(indexed.value) = ColumnText(select.Get(), column++);
+		for (const IndexedAttribute& indexed : kIndexed) {
+			if (select.IsNull(column))
+				row.*(indexed.value) = std::nullopt;
+			else
+				row.*(indexed.value) = std::string(select.Text(column));
+			column++;
+		}
 		if (keep(row))
 			rows->push_back(std::move(row));
 	}
-	return StatusOf(result);
+	return select.Status();
 }

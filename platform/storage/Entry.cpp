@@ -12,6 +12,7 @@
 #include "Path.h"
 #include "PathText.h"
 #include "RefRegistry.h"
+#include "StorageCalls.h"
 #include "StorageDefs.h"
 
 namespace {
@@ -181,7 +182,7 @@ status_t BEntry::Rename(const char* path, bool clobber)
 	std::string target = path[0] == '/' ? PathText::Clean(path, true)
 		: PathText::Clean(PathText::Join(PathText::Parent(fPath), path), true);
 	unsigned int flags = clobber ? 0 : RENAME_NOREPLACE;
-	if (renameat2(AT_FDCWD, fPath.c_str(), AT_FDCWD, target.c_str(), flags) != 0)
+	if (storage_calls().renameat2(AT_FDCWD, fPath.c_str(), AT_FDCWD, target.c_str(), flags) != 0)
 		return status_from_errno(errno);
 	std::string from = fPath;
 	fPath = target;

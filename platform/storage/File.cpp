@@ -1,5 +1,6 @@
 // BFile: the platform's open modes over open(2), and the stream calls over
-// read/write/pread/pwrite/lseek with errno turned into status codes.
+// read/write/pread/pwrite/lseek with errno turned into status codes. Opening,
+// reading and writing go through the kit's table of calls (StorageCalls.h).
 #include "File.h"
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include "Path.h"
 #include "PathText.h"
 #include "RefRegistry.h"
+#include "StorageCalls.h"
 
 namespace {
 
@@ -68,7 +70,7 @@ status_t MakeBlocking(int fd)
 // a driver with ENXIO: none of them is a file either.
 status_t OpenRegularFile(const char* path, int flags, int* fd)
 {
-	*fd = open(path, flags | O_NONBLOCK | O_NOCTTY, 0644);
+	*fd = storage_calls().open(path, flags | O_NONBLOCK | O_NOCTTY, 0644);
 	if (*fd < 0)
 		return errno == ENXIO ? B_BAD_TYPE : status_from_errno(errno);
 	status_t status = CheckRegularFile(*fd);
@@ -177,14 +179,14 @@ ssize_t BFile::Read(void* buffer, size_t size)
 {
 	if (Descriptor() < 0)
 		return B_FILE_ERROR;
-	return Transferred(read(Descriptor(), buffer, size));
+	return Transferred(storage_calls().read(Descriptor(), buffer, size));
 }
 
 ssize_t BFile::Write(const void* buffer, size_t size)
 {
 	if (Descriptor() < 0)
 		return B_FILE_ERROR;
-	return Transferred(write(Descriptor(), buffer, size));
+	return Transferred(storage_calls().write(Descriptor(), buffer, size));
 }
 
 ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
@@ -193,7 +195,7 @@ ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
 		return B_FILE_ERROR;
 	if (position < 0)
 		return B_BAD_VALUE;
-	return Transferred(pread(Descriptor(), buffer, size, position));
+	return Transferred(storage_calls().pread(Descriptor(), buffer, size, position));
 }
 
 ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
@@ -202,7 +204,7 @@ ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
 		return B_FILE_ERROR;
 	if (position < 0)
 		return B_BAD_VALUE;
-	return Transferred(pwrite(Descriptor(), buffer, size, position));
+	return Transferred(storage_calls().pwrite(Descriptor(), buffer, size, position));
 }
 
 off_t BFile::Seek(off_t position, uint32 seekMode)

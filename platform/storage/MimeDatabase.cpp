@@ -1,23 +1,14 @@
-// The type database's connection, schema, transactions and journal; see
-// MimeDatabase.h for the design. Sections: schema, statements, connection,
-// transactions, journal, types, the shared connection.
+// The type database: schema, types and their values, the whole database,
+// the journal, the shared connection; see MimeDatabase.h for the design.
 #include "MimeDatabase.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <csignal>
-#include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <mutex>
-#include <sqlite3.h>
-#include <thread>
 #include <unistd.h>
-#include <vector>
 
 #include "FindDirectory.h"
-#include "Mime.h"
 #include "Path.h"
 
 namespace {
@@ -79,27 +70,13 @@ CREATE TABLE IF NOT EXISTS journal_readers (
 	PRIMARY KEY (pid, token));
 )sql";
 
+// The source of the applications that this database registers itself.
+const char* const kTypesSource = "types";
+
 std::string Supertype(const char* type)
 {
 	const char* slash = strchr(type, '/');
 	return slash != nullptr ? std::string(type, slash - type) : std::string(type);
-}
-
-// Runs attempt until it answers something other than B_BUSY or the busy
-// timeout has passed. SQLite's own busy handler covers most waits, but not
-// all: switching a new file to WAL, for one, fails at once while another
-// connection holds it.
-status_t RetryWhileBusy(const std::function<status_t()>& attempt)
-{
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
-	auto pause = std::chrono::milliseconds(1);
-	status_t status = attempt();
-	while (status == B_BUSY && std::chrono::steady_clock::now() < deadline) {
-		std::this_thread::sleep_for(pause);
-		pause = std::min(pause * 2, std::chrono::milliseconds(50));
-		status = attempt();
-	}
-	return status;
 }
 
 bool ProcessIsGone(int64 pid)
@@ -107,304 +84,305 @@ bool ProcessIsGone(int64 pid)
 	return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
+// The two descriptions differ only in their column and change bit.
+struct DescriptionColumn {
+	const char* select;
+	const char* update;
+	int32 which;
+};
+
+const DescriptionColumn kDescriptions[] = {
+	{"SELECT short_description FROM types WHERE id = ?1",
+		"UPDATE types SET short_description = ?1 WHERE id = ?2", B_SHORT_DESCRIPTION_CHANGED},
+	{"SELECT long_description FROM types WHERE id = ?1",
+		"UPDATE types SET long_description = ?1 WHERE id = ?2", B_LONG_DESCRIPTION_CHANGED},
+};
+
+// Runs a query whose first column is text and keeps every row. Outputs
+// start empty, as a busy database may run a transaction's body again.
+status_t CollectTexts(SqliteConnection::Statement& query, std::vector<std::string>* texts)
+{
+	texts->clear();
+	while (query.Step())
+		texts->push_back(query.Text(0));
+	return query.Status();
+}
+
 }	// namespace
-
-// #pragma mark - statements
-
-MimeDatabase::Statement::Statement(MimeDatabase& database, const char* sql)
-	:
-	fDatabase(database),
-	fStatement(nullptr),
-	fStatus(B_OK)
-{
-	if (database.fHandle == nullptr) {
-		fStatus = B_NO_INIT;
-		return;
-	}
-	fStatement = database.TakeStatement(sql, &fStatus);
-}
-
-MimeDatabase::Statement::~Statement()
-{
-	fDatabase.GiveBack(fStatement);
-}
-
-MimeDatabase::Statement& MimeDatabase::Statement::Bind(int index, const char* text)
-{
-	if (fStatus != B_OK)
-		return *this;
-	int code = text != nullptr
-		? sqlite3_bind_text(fStatement, index, text, -1, SQLITE_TRANSIENT)
-		: sqlite3_bind_null(fStatement, index);
-	if (code != SQLITE_OK)
-		Fail(code);
-	return *this;
-}
-
-MimeDatabase::Statement& MimeDatabase::Statement::Bind(int index, int64 value)
-{
-	if (fStatus != B_OK)
-		return *this;
-	int code = sqlite3_bind_int64(fStatement, index, value);
-	if (code != SQLITE_OK)
-		Fail(code);
-	return *this;
-}
-
-MimeDatabase::Statement& MimeDatabase::Statement::BindBlob(int index, const void* data, size_t size)
-{
-	if (fStatus != B_OK)
-		return *this;
-	int code = sqlite3_bind_blob64(fStatement, index, data, size, SQLITE_TRANSIENT);
-	if (code != SQLITE_OK)
-		Fail(code);
-	return *this;
-}
-
-bool MimeDatabase::Statement::Step()
-{
-	if (fStatus != B_OK)
-		return false;
-	int code = sqlite3_step(fStatement);
-	if (code == SQLITE_ROW)
-		return true;
-	if (code != SQLITE_DONE)
-		Fail(code);
-	return false;
-}
-
-status_t MimeDatabase::Statement::Execute()
-{
-	while (Step()) {
-	}
-	return fStatus;
-}
-
-status_t MimeDatabase::Statement::Status() const
-{
-	return fStatus;
-}
-
-bool MimeDatabase::Statement::IsNull(int column) const
-{
-	return sqlite3_column_type(fStatement, column) == SQLITE_NULL;
-}
-
-const char* MimeDatabase::Statement::Text(int column) const
-{
-	const unsigned char* text = sqlite3_column_text(fStatement, column);
-	return text != nullptr ? reinterpret_cast<const char*>(text) : "";
-}
-
-int64 MimeDatabase::Statement::Int64(int column) const
-{
-	return sqlite3_column_int64(fStatement, column);
-}
-
-const void* MimeDatabase::Statement::Blob(int column, size_t* size) const
-{
-	const void* data = sqlite3_column_blob(fStatement, column);
-	*size = static_cast<size_t>(sqlite3_column_bytes(fStatement, column));
-	return data;
-}
-
-void MimeDatabase::Statement::Fail(int code)
-{
-	if (fStatus == B_OK)
-		fStatus = MimeDatabase::StatusFor(code);
-}
 
 // #pragma mark - connection
 
 MimeDatabase::MimeDatabase()
-	:
-	fHandle(nullptr)
 {
 }
 
 MimeDatabase::~MimeDatabase()
 {
-	Close();
 }
 
 status_t MimeDatabase::Open(const std::string& path)
 {
-	Close();
-	std::error_code error;
-	std::filesystem::path folder = std::filesystem::path(path).parent_path();
-	std::filesystem::create_directories(folder, error);
-	if (error)
-		return status_from_errno(error.value());
-
-	int code = sqlite3_open_v2(path.c_str(), &fHandle,
-		SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-	if (code != SQLITE_OK) {
-		Close();
-		return StatusFor(code);
-	}
-	fPath = path;
-	status_t status = Configure();
+	status_t status = fConnection.Open(path, SqliteConnection::Options{kBusyTimeoutMs, true});
+	if (status == B_OK)
+		status = Statement(fConnection, "PRAGMA foreign_keys=ON").Execute();
+	if (status == B_OK)
+		status = CreateSchema();
 	if (status != B_OK)
-		Close();
+		fConnection.Close();
 	return status;
 }
 
 void MimeDatabase::Close()
 {
-	for (auto& [sql, cached] : fStatements)
-		sqlite3_finalize(cached.statement);
-	fStatements.clear();
-	sqlite3_close_v2(fHandle);
-	fHandle = nullptr;
-	fPath.clear();
-}
-
-sqlite3_stmt* MimeDatabase::TakeStatement(const char* sql, status_t* status)
-{
-	auto found = fStatements.find(sql);
-	if (found != fStatements.end() && !found->second.inUse) {
-		found->second.inUse = true;
-		return found->second.statement;
-	}
-	sqlite3_stmt* statement = nullptr;
-	int code = sqlite3_prepare_v3(fHandle, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement,
-		nullptr);
-	if (code != SQLITE_OK) {
-		*status = StatusFor(code);
-		return nullptr;
-	}
-	// A statement that is already in use (the same text in a nested
-	// call) is prepared anew and finalized after its use.
-	if (found == fStatements.end())
-		fStatements.emplace(sql, CachedStatement{statement, true});
-	return statement;
-}
-
-void MimeDatabase::GiveBack(sqlite3_stmt* statement)
-{
-	if (statement == nullptr)
-		return;
-	for (auto& [sql, cached] : fStatements) {
-		if (cached.statement == statement) {
-			sqlite3_reset(statement);
-			sqlite3_clear_bindings(statement);
-			cached.inUse = false;
-			return;
-		}
-	}
-	sqlite3_finalize(statement);
+	fConnection.Close();
 }
 
 bool MimeDatabase::IsOpen() const
 {
-	return fHandle != nullptr;
+	return fConnection.IsOpen();
 }
 
 const std::string& MimeDatabase::Path() const
 {
-	return fPath;
+	return fConnection.Path();
 }
 
-status_t MimeDatabase::Configure()
+status_t MimeDatabase::Transact(bool write, const std::function<status_t()>& body)
 {
-	sqlite3_busy_timeout(fHandle, kBusyTimeoutMs);
-	sqlite3_extended_result_codes(fHandle, 0);
+	return fConnection.Transact(write, body);
+}
 
-	// A file that is not a database, or a damaged one, is refused before
-	// anything is written to it: the user's data stays as it was found.
-	status_t status = RetryWhileBusy([this]() { return CheckIntegrity(); });
-	if (status != B_OK)
-		return status;
-	status = RetryWhileBusy([this]() {
-		return Statement(*this, "PRAGMA journal_mode=WAL").Execute();
-	});
-	if (status != B_OK)
-		return status;
-	// NORMAL is enough in WAL mode: a killed process loses nothing that
-	// committed, only a power cut can lose the last transactions.
-	if ((status = Statement(*this, "PRAGMA synchronous=NORMAL").Execute()) != B_OK)
-		return status;
-	if ((status = Statement(*this, "PRAGMA foreign_keys=ON").Execute()) != B_OK)
-		return status;
-
+status_t MimeDatabase::CreateSchema()
+{
 	return Transact(true, [this]() {
-		Statement version(*this, "PRAGMA user_version");
-		if (!version.Step())
-			return version.Status() != B_OK ? version.Status() : B_BAD_DATA;
+		Statement version(fConnection, "PRAGMA user_version");
+		status_t status = version.FirstRow(B_BAD_DATA);
+		if (status != B_OK)
+			return status;
 		int64 found = version.Int64(0);
 		if (found > kSchemaVersion)
 			return (status_t)B_NOT_SUPPORTED;
 		if (found == kSchemaVersion)
 			return (status_t)B_OK;
-		int code = sqlite3_exec(fHandle, kSchema, nullptr, nullptr, nullptr);
-		if (code != SQLITE_OK)
-			return StatusFor(code);
-		std::string setVersion = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
-		return Statement(*this, setVersion.c_str()).Execute();
-	});
-}
-
-status_t MimeDatabase::CheckIntegrity()
-{
-	Statement check(*this, "PRAGMA quick_check(1)");
-	if (!check.Step())
-		return check.Status() != B_OK ? check.Status() : B_BAD_DATA;
-	return strcmp(check.Text(0), "ok") == 0 ? B_OK : B_BAD_DATA;
-}
-
-status_t MimeDatabase::StatusFor(int code)
-{
-	switch (code & 0xff) {
-		case SQLITE_OK:
-		case SQLITE_ROW:
-		case SQLITE_DONE:
-			return B_OK;
-		case SQLITE_BUSY:
-		case SQLITE_LOCKED:
-			return B_BUSY;
-		case SQLITE_NOMEM:
-			return B_NO_MEMORY;
-		case SQLITE_NOTADB:
-		case SQLITE_CORRUPT:
-		case SQLITE_FORMAT:
-			return B_BAD_DATA;
-		case SQLITE_READONLY:
-		case SQLITE_PERM:
-		case SQLITE_AUTH:
-			return B_PERMISSION_DENIED;
-		case SQLITE_FULL:
-			return B_DEVICE_FULL;
-		case SQLITE_CONSTRAINT:
-		case SQLITE_MISMATCH:
-		case SQLITE_TOOBIG:
-		case SQLITE_RANGE:
-			return B_BAD_VALUE;
-		case SQLITE_IOERR:
-		case SQLITE_CANTOPEN:
-		case SQLITE_PROTOCOL:
-			return B_IO_ERROR;
-		default:
-			return B_ERROR;
-	}
-}
-
-// #pragma mark - transactions
-
-status_t MimeDatabase::Transact(bool write, const std::function<status_t()>& body)
-{
-	if (fHandle == nullptr)
-		return B_NO_INIT;
-	return RetryWhileBusy([&]() {
-		status_t status = Statement(*this, write ? "BEGIN IMMEDIATE" : "BEGIN").Execute();
-		if (status != B_OK)
+		if ((status = fConnection.ExecuteScript(kSchema)) != B_OK)
 			return status;
-		status = body();
-		if (status == B_OK)
-			status = Statement(*this, "COMMIT").Execute();
-		if (status != B_OK && !sqlite3_get_autocommit(fHandle))
-			sqlite3_exec(fHandle, "ROLLBACK", nullptr, nullptr, nullptr);
-		return status;
+		std::string setVersion = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
+		return Statement(fConnection, setVersion.c_str()).Execute();
 	});
+}
+
+// #pragma mark - types
+
+status_t MimeDatabase::FindType(const char* type, InstalledType* found)
+{
+	Statement find(fConnection, "SELECT id, name FROM types WHERE name = ?1");
+	status_t status = find.Bind(1, type).FirstRow(B_ENTRY_NOT_FOUND);
+	if (status != B_OK)
+		return status;
+	found->id = find.Int64(0);
+	found->name.SetTo(find.Text(1));
+	return B_OK;
+}
+
+status_t MimeDatabase::EnsureType(const char* type, InstalledType* found, bool* created)
+{
+	if (created != nullptr)
+		*created = false;
+	status_t status = FindType(type, found);
+	if (status != B_ENTRY_NOT_FOUND)
+		return status;
+
+	std::string supertype = Supertype(type);
+	status = Statement(fConnection, "INSERT INTO types (name, supertype) VALUES (?1, ?2)")
+		.Bind(1, type).Bind(2, supertype).Execute();
+	if (status != B_OK)
+		return status;
+	found->id = fConnection.LastInsertId();
+	found->name.SetTo(type);
+	if (created != nullptr)
+		*created = true;
+	return AddChange(B_MIME_TYPE_CREATED, type);
+}
+
+status_t MimeDatabase::DeleteType(const InstalledType& type)
+{
+	// Everything of the type goes with it: foreign keys cascade.
+	status_t status = Statement(fConnection, "DELETE FROM types WHERE id = ?1")
+		.Bind(1, type.id).Execute();
+	return status != B_OK ? status : AddChange(B_MIME_TYPE_DELETED, type.name.String());
+}
+
+// #pragma mark - the values of a type
+
+status_t MimeDatabase::GetDescription(const InstalledType& type, Description which, std::string* text)
+{
+	Statement query(fConnection, kDescriptions[which].select);
+	status_t status = query.Bind(1, type.id).FirstRow(B_ENTRY_NOT_FOUND);
+	if (status != B_OK)
+		return status;
+	if (query.IsNull(0))
+		return B_ENTRY_NOT_FOUND;
+	*text = query.Text(0);
+	return B_OK;
+}
+
+status_t MimeDatabase::SetDescription(const InstalledType& type, Description which, const char* text)
+{
+	status_t status = Statement(fConnection, kDescriptions[which].update)
+		.Bind(1, text).Bind(2, type.id).Execute();
+	return status != B_OK ? status : AddChange(kDescriptions[which].which, type.name.String());
+}
+
+status_t MimeDatabase::GetPreferredApp(const InstalledType& type, app_verb verb, std::string* signature)
+{
+	Statement query(fConnection,
+		"SELECT signature FROM preferred_apps WHERE type_id = ?1 AND verb = ?2");
+	status_t status = query.Bind(1, type.id).Bind(2, (int64)verb).FirstRow(B_ENTRY_NOT_FOUND);
+	if (status != B_OK)
+		return status;
+	*signature = query.Text(0);
+	return B_OK;
+}
+
+status_t MimeDatabase::SetPreferredApp(const InstalledType& type, app_verb verb, const char* signature)
+{
+	status_t status;
+	if (signature == nullptr) {
+		status = Statement(fConnection,
+			"DELETE FROM preferred_apps WHERE type_id = ?1 AND verb = ?2")
+			.Bind(1, type.id).Bind(2, (int64)verb).Execute();
+	} else {
+		status = Statement(fConnection, "INSERT OR REPLACE INTO preferred_apps"
+			" (type_id, verb, signature) VALUES (?1, ?2, ?3)")
+			.Bind(1, type.id).Bind(2, (int64)verb).Bind(3, signature).Execute();
+	}
+	return status != B_OK ? status : AddChange(B_PREFERRED_APP_CHANGED, type.name.String());
+}
+
+status_t MimeDatabase::GetAppHint(const InstalledType& type, entry_ref* ref, std::string* path)
+{
+	Statement query(fConnection, "SELECT hint_device, hint_directory, hint_name, hint_path"
+		" FROM types WHERE id = ?1 AND hint_name IS NOT NULL");
+	status_t status = query.Bind(1, type.id).FirstRow(B_ENTRY_NOT_FOUND);
+	if (status != B_OK)
+		return status;
+	*ref = entry_ref(query.Int64(0), query.Int64(1), query.Text(2));
+	*path = query.Text(3);
+	return B_OK;
+}
+
+status_t MimeDatabase::SetAppHint(const InstalledType& type, const entry_ref* ref, const char* path)
+{
+	Statement update(fConnection, "UPDATE types SET hint_device = ?1, hint_directory = ?2,"
+		" hint_name = ?3, hint_path = ?4 WHERE id = ?5");
+	if (ref == nullptr)
+		update.Bind(1, nullptr).Bind(2, nullptr).Bind(3, nullptr).Bind(4, nullptr);
+	else
+		update.Bind(1, (int64)ref->device).Bind(2, (int64)ref->directory)
+			.Bind(3, ref->name).Bind(4, path);
+	status_t status = update.Bind(5, type.id).Execute();
+	return status != B_OK ? status : AddChange(B_APP_HINT_CHANGED, type.name.String());
+}
+
+status_t MimeDatabase::GetIcon(const InstalledType& type, icon_size size, std::vector<uint8>* bits)
+{
+	Statement query(fConnection, "SELECT bits FROM icons WHERE type_id = ?1 AND size = ?2");
+	status_t status = query.Bind(1, type.id).Bind(2, (int64)size).FirstRow(B_ENTRY_NOT_FOUND);
+	if (status != B_OK)
+		return status;
+	size_t length;
+	const uint8* data = static_cast<const uint8*>(query.Blob(0, &length));
+	if (length != (size_t)size * size)
+		return B_BAD_DATA;
+	bits->assign(data, data + length);
+	return B_OK;
+}
+
+status_t MimeDatabase::SetIcon(const InstalledType& type, icon_size size, const std::vector<uint8>* bits)
+{
+	status_t status;
+	if (bits == nullptr) {
+		status = Statement(fConnection, "DELETE FROM icons WHERE type_id = ?1 AND size = ?2")
+			.Bind(1, type.id).Bind(2, (int64)size).Execute();
+	} else {
+		status = Statement(fConnection,
+			"INSERT OR REPLACE INTO icons (type_id, size, bits) VALUES (?1, ?2, ?3)")
+			.Bind(1, type.id).Bind(2, (int64)size).BindBlob(3, bits->data(), bits->size())
+			.Execute();
+	}
+	return status != B_OK ? status : AddChange(B_ICON_CHANGED, type.name.String());
+}
+
+status_t MimeDatabase::GetSupportedTypes(const InstalledType& type, std::vector<std::string>* types)
+{
+	Statement query(fConnection, "SELECT s.type FROM supported_types s"
+		" JOIN applications a ON a.id = s.application_id"
+		" WHERE a.type_id = ?1 AND a.source = ?2 ORDER BY s.position");
+	query.Bind(1, type.id).Bind(2, kTypesSource);
+	return CollectTexts(query, types);
+}
+
+status_t MimeDatabase::SetSupportedTypes(const InstalledType& type, const std::vector<std::string>& types)
+{
+	// The application keeps its row, and so its place among the supporting
+	// applications, when it declares a new list.
+	status_t status = Statement(fConnection, "INSERT OR IGNORE INTO applications"
+		" (signature, source, type_id) VALUES (?1, ?2, ?3)")
+		.Bind(1, type.name.String()).Bind(2, kTypesSource).Bind(3, type.id).Execute();
+	if (status != B_OK)
+		return status;
+	Statement find(fConnection, "SELECT id FROM applications WHERE type_id = ?1 AND source = ?2");
+	if ((status = find.Bind(1, type.id).Bind(2, kTypesSource).FirstRow(B_BAD_DATA)) != B_OK)
+		return status;
+	int64 application = find.Int64(0);
+	status = Statement(fConnection, "DELETE FROM supported_types WHERE application_id = ?1")
+		.Bind(1, application).Execute();
+	for (size_t i = 0; i < types.size() && status == B_OK; i++) {
+		status = Statement(fConnection, "INSERT INTO supported_types"
+			" (application_id, position, type) VALUES (?1, ?2, ?3)")
+			.Bind(1, application).Bind(2, (int64)i).Bind(3, types[i]).Execute();
+	}
+	return status != B_OK ? status : AddChange(B_SUPPORTED_TYPES_CHANGED, type.name.String());
+}
+
+// #pragma mark - the whole database
+
+status_t MimeDatabase::GetSupportingApps(const char* type, const char* supertype,
+	std::vector<std::string>* full, std::vector<std::string>* superOnly)
+{
+	Statement sub(fConnection, "SELECT a.signature FROM applications a WHERE EXISTS"
+		" (SELECT 1 FROM supported_types s WHERE s.application_id = a.id AND s.type = ?1)"
+		" ORDER BY a.id");
+	sub.Bind(1, type);
+	status_t status = CollectTexts(sub, full);
+	if (status != B_OK)
+		return status;
+	Statement super(fConnection, "SELECT a.signature FROM applications a WHERE EXISTS"
+		" (SELECT 1 FROM supported_types s WHERE s.application_id = a.id AND s.type = ?2)"
+		" AND NOT EXISTS (SELECT 1 FROM supported_types s"
+		" WHERE s.application_id = a.id AND s.type = ?1) ORDER BY a.id");
+	super.Bind(1, type).Bind(2, supertype);
+	return CollectTexts(super, superOnly);
+}
+
+status_t MimeDatabase::GetInstalledTypes(const char* supertype, std::vector<std::string>* names)
+{
+	if (supertype == nullptr) {
+		Statement query(fConnection, "SELECT name FROM types ORDER BY id");
+		return CollectTexts(query, names);
+	}
+	Statement query(fConnection, "SELECT name FROM types WHERE supertype = ?1 ORDER BY id");
+	query.Bind(1, supertype);
+	return CollectTexts(query, names);
+}
+
+status_t MimeDatabase::GetInstalledSupertypes(std::vector<std::string>* names)
+{
+	// The bare column of a MIN() aggregate comes from the row holding the
+	// minimum: the supertype as the first type of it spelled it.
+	Statement query(fConnection,
+		"SELECT supertype, MIN(id) AS first FROM types GROUP BY supertype ORDER BY first");
+	return CollectTexts(query, names);
 }
 
 // #pragma mark - journal
@@ -413,21 +391,55 @@ status_t MimeDatabase::LastChange(int64* id)
 {
 	// The journal's AUTOINCREMENT counter survives pruning to an empty
 	// table, so a new watcher never mistakes old ids for new rows.
-	Statement last(*this, "SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'changes'),"
-		" (SELECT MAX(id) FROM changes), 0)");
-	if (!last.Step())
-		return last.Status() != B_OK ? last.Status() : B_BAD_DATA;
+	Statement last(fConnection, "SELECT COALESCE((SELECT seq FROM sqlite_sequence"
+		" WHERE name = 'changes'), (SELECT MAX(id) FROM changes), 0)");
+	status_t status = last.FirstRow(B_BAD_DATA);
+	if (status != B_OK)
+		return status;
 	*id = last.Int64(0);
 	return B_OK;
 }
 
-status_t MimeDatabase::AddChange(int32 which, const char* type, const char* extraType)
+status_t MimeDatabase::ReadChanges(int64 after, int64 limit, std::vector<Change>* changes)
 {
-	Statement insert(*this, "INSERT INTO changes (which, type, extra_type) VALUES (?1, ?2, ?3)");
-	status_t status = insert.Bind(1, (int64)which).Bind(2, type).Bind(3, extraType).Execute();
+	Statement query(fConnection, "SELECT id, which, type, extra_type FROM changes"
+		" WHERE id > ?1 ORDER BY id LIMIT ?2");
+	query.Bind(1, after).Bind(2, limit);
+	changes->clear();
+	while (query.Step()) {
+		changes->push_back(Change{query.Int64(0), (int32)query.Int64(1), query.Text(2),
+			query.Text(3), !query.IsNull(3)});
+	}
+	return query.Status();
+}
+
+status_t MimeDatabase::AddReader(int64 token, int64 position)
+{
+	return Statement(fConnection, "INSERT OR REPLACE INTO journal_readers"
+		" (pid, token, position) VALUES (?1, ?2, ?3)")
+		.Bind(1, (int64)getpid()).Bind(2, token).Bind(3, position).Execute();
+}
+
+status_t MimeDatabase::MoveReader(int64 token, int64 position)
+{
+	return Statement(fConnection,
+		"UPDATE journal_readers SET position = ?1 WHERE pid = ?2 AND token = ?3")
+		.Bind(1, position).Bind(2, (int64)getpid()).Bind(3, token).Execute();
+}
+
+status_t MimeDatabase::RemoveReader(int64 token)
+{
+	return Statement(fConnection, "DELETE FROM journal_readers WHERE pid = ?1 AND token = ?2")
+		.Bind(1, (int64)getpid()).Bind(2, token).Execute();
+}
+
+status_t MimeDatabase::AddChange(int32 which, const char* type)
+{
+	Statement insert(fConnection, "INSERT INTO changes (which, type) VALUES (?1, ?2)");
+	status_t status = insert.Bind(1, (int64)which).Bind(2, type).Execute();
 	if (status != B_OK)
 		return status;
-	int64 id = sqlite3_last_insert_rowid(fHandle);
+	int64 id = fConnection.LastInsertId();
 	if (id % kPruneInterval != 0)
 		return B_OK;
 	return PruneJournal(id);
@@ -437,7 +449,7 @@ status_t MimeDatabase::PruneJournal(int64 lastId)
 {
 	// Readers of processes that died without saying goodbye hold no rows.
 	// A pid that was reused only keeps rows longer, which is safe.
-	Statement readers(*this, "SELECT DISTINCT pid FROM journal_readers");
+	Statement readers(fConnection, "SELECT DISTINCT pid FROM journal_readers");
 	std::vector<int64> gone;
 	while (readers.Step()) {
 		if (ProcessIsGone(readers.Int64(0)))
@@ -446,54 +458,20 @@ status_t MimeDatabase::PruneJournal(int64 lastId)
 	if (readers.Status() != B_OK)
 		return readers.Status();
 	for (int64 pid : gone) {
-		status_t status = Statement(*this, "DELETE FROM journal_readers WHERE pid = ?1")
+		status_t status = Statement(fConnection, "DELETE FROM journal_readers WHERE pid = ?1")
 			.Bind(1, pid).Execute();
 		if (status != B_OK)
 			return status;
 	}
 
-	Statement oldest(*this, "SELECT MIN(position) FROM journal_readers");
-	if (!oldest.Step())
-		return oldest.Status() != B_OK ? oldest.Status() : B_BAD_DATA;
+	Statement oldest(fConnection, "SELECT MIN(position) FROM journal_readers");
+	status_t status = oldest.FirstRow(B_BAD_DATA);
+	if (status != B_OK)
+		return status;
 	int64 limit = lastId - kJournalRowsKept;
 	if (!oldest.IsNull(0) && oldest.Int64(0) < limit)
 		limit = oldest.Int64(0);
-	return Statement(*this, "DELETE FROM changes WHERE id <= ?1").Bind(1, limit).Execute();
-}
-
-// #pragma mark - types
-
-status_t MimeDatabase::FindType(const char* type, int64* id, BString* spelling)
-{
-	Statement find(*this, "SELECT id, name FROM types WHERE name = ?1");
-	find.Bind(1, type);
-	if (!find.Step())
-		return find.Status() != B_OK ? find.Status() : B_ENTRY_NOT_FOUND;
-	*id = find.Int64(0);
-	if (spelling != nullptr)
-		spelling->SetTo(find.Text(1));
-	return B_OK;
-}
-
-status_t MimeDatabase::EnsureType(const char* type, int64* id, BString* spelling, bool* created)
-{
-	if (created != nullptr)
-		*created = false;
-	status_t status = FindType(type, id, spelling);
-	if (status != B_ENTRY_NOT_FOUND)
-		return status;
-
-	std::string supertype = Supertype(type);
-	status = Statement(*this, "INSERT INTO types (name, supertype) VALUES (?1, ?2)")
-		.Bind(1, type).Bind(2, supertype.c_str()).Execute();
-	if (status != B_OK)
-		return status;
-	*id = sqlite3_last_insert_rowid(fHandle);
-	if (spelling != nullptr)
-		spelling->SetTo(type);
-	if (created != nullptr)
-		*created = true;
-	return AddChange(B_MIME_TYPE_CREATED, type);
+	return Statement(fConnection, "DELETE FROM changes WHERE id <= ?1").Bind(1, limit).Execute();
 }
 
 // #pragma mark - the shared connection
@@ -508,17 +486,18 @@ std::string MimeDatabase::DefaultPath()
 
 status_t MimeDatabase::Shared(bool write, const std::function<status_t(MimeDatabase&)>& body)
 {
-	static std::mutex sLock;
+	// Recursive, so that a call inside a transaction of this thread joins it.
+	static std::recursive_mutex sLock;
 	static MimeDatabase sDatabase;
 	static pid_t sOwner = 0;
 
-	std::lock_guard<std::mutex> lock(sLock);
+	std::lock_guard<std::recursive_mutex> lock(sLock);
+	if (sDatabase.fConnection.InTransaction())
+		return sDatabase.Transact(write, [&body]() { return body(sDatabase); });
 	// A connection must not cross a fork: the child drops the handle it
-	// inherited (without closing, which could disturb the parent's WAL)
-	// and opens its own.
+	// inherited and opens its own.
 	if (sOwner != getpid()) {
-		sDatabase.fStatements.clear();
-		sDatabase.fHandle = nullptr;
+		sDatabase.fConnection.Abandon();
 		sOwner = getpid();
 	}
 	std::string path = DefaultPath();

@@ -1,7 +1,7 @@
-// BMimeType: names, validation, and each operation as one transaction on the
-// shared connection (MimeDatabase). Results are gathered inside the
-// transaction and handed to the caller only after it committed, because a
-// busy database runs the transaction again.
+// BMimeType: names, validation, and each operation as one transaction of
+// MimeDatabase's typed operations on the shared connection. Results are
+// gathered inside the transaction and handed to the caller only after it
+// committed, because a busy database runs the transaction again.
 #include "MimeType.h"
 
 #include <algorithm>
@@ -19,10 +19,7 @@
 
 namespace {
 
-typedef MimeDatabase::Statement Statement;
-
-// The source of the applications that this database registers itself.
-const char* const kTypesSource = "types";
+typedef MimeDatabase::InstalledType InstalledType;
 
 bool IsNameCharacter(unsigned char c)
 {
@@ -81,45 +78,60 @@ void CopyIntoBuffer(char* buffer, const char* text)
 	buffer[length] = '\0';
 }
 
-typedef std::function<status_t(MimeDatabase&, int64 typeId)> TypeBody;
-typedef std::function<status_t(MimeDatabase&, int64 typeId, const char* spelling)> ChangeBody;
+typedef std::function<status_t(MimeDatabase&, const InstalledType&)> TypeBody;
 
 // Reads from an installed type.
 status_t ReadType(const char* type, const TypeBody& body)
 {
 	return MimeDatabase::Shared(false, [&](MimeDatabase& database) {
-		int64 id;
-		status_t status = database.FindType(type, &id);
-		return status != B_OK ? status : body(database, id);
+		InstalledType installed;
+		status_t status = database.FindType(type, &installed);
+		return status != B_OK ? status : body(database, installed);
 	});
 }
 
-// Changes a type and journals the change under the type's installed
-// spelling. Storing a value installs a type that is missing; clearing one
-// needs the type installed.
-status_t ChangeType(const char* type, bool installIfMissing, int32 which,
-	const ChangeBody& body)
+// Changes a type (the database journals the change). Storing a value
+// installs a type that is missing; clearing one needs the type installed.
+status_t ChangeType(const char* type, bool installIfMissing, const TypeBody& body)
 {
 	return MimeDatabase::Shared(true, [&](MimeDatabase& database) {
-		int64 id;
-		BString spelling;
+		InstalledType installed;
 		status_t status = installIfMissing
-			? database.EnsureType(type, &id, &spelling, nullptr)
-			: database.FindType(type, &id, &spelling);
-		if (status != B_OK)
-			return status;
-		if ((status = body(database, id, spelling.String())) != B_OK)
-			return status;
-		return database.AddChange(which, spelling.String());
+			? database.EnsureType(type, &installed)
+			: database.FindType(type, &installed);
+		return status != B_OK ? status : body(database, installed);
 	});
 }
 
-// Runs a query whose first column is text and keeps every row.
-status_t CollectTexts(Statement& query, std::vector<std::string>* texts)
+// The two descriptions differ only in which of them the database reads.
+// typeStatus is the object's CheckFullType().
+status_t GetDescription(status_t typeStatus, const char* type,
+	MimeDatabase::Description which, char* buffer)
 {
-	while (query.Step())
-		texts->push_back(query.Text(0));
-	return query.Status();
+	if (buffer == nullptr)
+		return B_BAD_VALUE;
+	buffer[0] = '\0';
+	if (typeStatus != B_OK)
+		return typeStatus;
+	std::string text;
+	status_t status = ReadType(type, [&](MimeDatabase& database, const InstalledType& installed) {
+		return database.GetDescription(installed, which, &text);
+	});
+	if (status == B_OK)
+		CopyIntoBuffer(buffer, text.c_str());
+	return status;
+}
+
+status_t SetDescription(status_t typeStatus, const char* type,
+	MimeDatabase::Description which, const char* text)
+{
+	if (typeStatus != B_OK)
+		return typeStatus;
+	if (!FitsInBuffer(text))
+		return B_BAD_VALUE;
+	return ChangeType(type, true, [&](MimeDatabase& database, const InstalledType& installed) {
+		return database.SetDescription(installed, which, text);
+	});
 }
 
 status_t AddStrings(BMessage* message, const char* field, const std::vector<std::string>& texts)
@@ -249,7 +261,8 @@ bool BMimeType::IsInstalled() const
 {
 	if (CheckFullType() != B_OK)
 		return false;
-	return ReadType(fType.String(), [](MimeDatabase&, int64) { return B_OK; }) == B_OK;
+	return ReadType(fType.String(), [](MimeDatabase&, const InstalledType&) { return B_OK; })
+		== B_OK;
 }
 
 status_t BMimeType::Install()
@@ -258,9 +271,9 @@ status_t BMimeType::Install()
 	if (status != B_OK)
 		return status;
 	return MimeDatabase::Shared(true, [this](MimeDatabase& database) {
-		int64 id;
+		InstalledType installed;
 		bool created;
-		status_t status = database.EnsureType(fType.String(), &id, nullptr, &created);
+		status_t status = database.EnsureType(fType.String(), &installed, &created);
 		if (status != B_OK)
 			return status;
 		return created ? B_OK : (status_t)B_FILE_EXISTS;
@@ -272,9 +285,9 @@ status_t BMimeType::Delete()
 	status_t status = CheckFullType();
 	if (status != B_OK)
 		return status;
-	return ChangeType(fType.String(), false, B_MIME_TYPE_DELETED,
-		[](MimeDatabase& database, int64 id, const char*) {
-			return Statement(database, "DELETE FROM types WHERE id = ?1").Bind(1, id).Execute();
+	return ChangeType(fType.String(), false,
+		[](MimeDatabase& database, const InstalledType& installed) {
+			return database.DeleteType(installed);
 		});
 }
 
@@ -282,62 +295,26 @@ status_t BMimeType::Delete()
 
 status_t BMimeType::GetShortDescription(char* description) const
 {
-	return GetText("short_description", description);
+	return GetDescription(CheckFullType(), fType.String(), MimeDatabase::kShortDescription,
+		description);
 }
 
 status_t BMimeType::SetShortDescription(const char* description)
 {
-	return SetText("short_description", B_SHORT_DESCRIPTION_CHANGED, description);
+	return SetDescription(CheckFullType(), fType.String(), MimeDatabase::kShortDescription,
+		description);
 }
 
 status_t BMimeType::GetLongDescription(char* description) const
 {
-	return GetText("long_description", description);
+	return GetDescription(CheckFullType(), fType.String(), MimeDatabase::kLongDescription,
+		description);
 }
 
 status_t BMimeType::SetLongDescription(const char* description)
 {
-	return SetText("long_description", B_LONG_DESCRIPTION_CHANGED, description);
-}
-
-status_t BMimeType::GetText(const char* column, char* buffer) const
-{
-	if (buffer == nullptr)
-		return B_BAD_VALUE;
-	buffer[0] = '\0';
-	status_t status = CheckFullType();
-	if (status != B_OK)
-		return status;
-	// The column name is one of two constants, never caller input.
-	std::string sql = std::string("SELECT ") + column + " FROM types WHERE id = ?1";
-	std::string text;
-	status = ReadType(fType.String(), [&](MimeDatabase& database, int64 id) {
-		Statement query(database, sql.c_str());
-		query.Bind(1, id);
-		if (!query.Step())
-			return query.Status() != B_OK ? query.Status() : B_ENTRY_NOT_FOUND;
-		if (query.IsNull(0))
-			return (status_t)B_ENTRY_NOT_FOUND;
-		text = query.Text(0);
-		return (status_t)B_OK;
-	});
-	if (status == B_OK)
-		CopyIntoBuffer(buffer, text.c_str());
-	return status;
-}
-
-status_t BMimeType::SetText(const char* column, int32 which, const char* text)
-{
-	status_t status = CheckFullType();
-	if (status != B_OK)
-		return status;
-	if (!FitsInBuffer(text))
-		return B_BAD_VALUE;
-	std::string sql = std::string("UPDATE types SET ") + column + " = ?1 WHERE id = ?2";
-	return ChangeType(fType.String(), true, which,
-		[&](MimeDatabase& database, int64 id, const char*) {
-		return Statement(database, sql.c_str()).Bind(1, text).Bind(2, id).Execute();
-	});
+	return SetDescription(CheckFullType(), fType.String(), MimeDatabase::kLongDescription,
+		description);
 }
 
 // #pragma mark - preferred application and app hint
@@ -353,14 +330,8 @@ status_t BMimeType::GetPreferredApp(char* signature, app_verb verb) const
 	if (verb != B_OPEN)
 		return B_BAD_VALUE;
 	std::string found;
-	status = ReadType(fType.String(), [&](MimeDatabase& database, int64 id) {
-		Statement query(database,
-			"SELECT signature FROM preferred_apps WHERE type_id = ?1 AND verb = ?2");
-		query.Bind(1, id).Bind(2, (int64)verb);
-		if (!query.Step())
-			return query.Status() != B_OK ? query.Status() : B_ENTRY_NOT_FOUND;
-		found = query.Text(0);
-		return (status_t)B_OK;
+	status = ReadType(fType.String(), [&](MimeDatabase& database, const InstalledType& installed) {
+		return database.GetPreferredApp(installed, verb, &found);
 	});
 	if (status == B_OK)
 		CopyIntoBuffer(signature, found.c_str());
@@ -374,16 +345,9 @@ status_t BMimeType::SetPreferredApp(const char* signature, app_verb verb)
 		return status;
 	if (verb != B_OPEN || (signature != nullptr && !IsValid(signature)))
 		return B_BAD_VALUE;
-	return ChangeType(fType.String(), signature != nullptr, B_PREFERRED_APP_CHANGED,
-		[&](MimeDatabase& database, int64 id, const char*) {
-			if (signature == nullptr) {
-				return Statement(database,
-					"DELETE FROM preferred_apps WHERE type_id = ?1 AND verb = ?2")
-					.Bind(1, id).Bind(2, (int64)verb).Execute();
-			}
-			return Statement(database, "INSERT OR REPLACE INTO preferred_apps"
-				" (type_id, verb, signature) VALUES (?1, ?2, ?3)")
-				.Bind(1, id).Bind(2, (int64)verb).Bind(3, signature).Execute();
+	return ChangeType(fType.String(), signature != nullptr,
+		[&](MimeDatabase& database, const InstalledType& installed) {
+			return database.SetPreferredApp(installed, verb, signature);
 		});
 }
 
@@ -396,15 +360,8 @@ status_t BMimeType::GetAppHint(entry_ref* ref) const
 		return status;
 	entry_ref stored;
 	std::string path;
-	status = ReadType(fType.String(), [&](MimeDatabase& database, int64 id) {
-		Statement query(database, "SELECT hint_device, hint_directory, hint_name, hint_path"
-			" FROM types WHERE id = ?1 AND hint_name IS NOT NULL");
-		query.Bind(1, id);
-		if (!query.Step())
-			return query.Status() != B_OK ? query.Status() : B_ENTRY_NOT_FOUND;
-		stored = entry_ref(query.Int64(0), query.Int64(1), query.Text(2));
-		path = query.Text(3);
-		return (status_t)B_OK;
+	status = ReadType(fType.String(), [&](MimeDatabase& database, const InstalledType& installed) {
+		return database.GetAppHint(installed, &stored, &path);
 	});
 	if (status != B_OK)
 		return status;
@@ -428,16 +385,9 @@ status_t BMimeType::SetAppHint(const entry_ref* ref)
 	BPath path;
 	if (ref != nullptr)
 		path.SetTo(ref);
-	return ChangeType(fType.String(), ref != nullptr, B_APP_HINT_CHANGED,
-		[&](MimeDatabase& database, int64 id, const char*) {
-			Statement update(database, "UPDATE types SET hint_device = ?1, hint_directory = ?2,"
-				" hint_name = ?3, hint_path = ?4 WHERE id = ?5");
-			if (ref == nullptr)
-				update.Bind(1, nullptr).Bind(2, nullptr).Bind(3, nullptr).Bind(4, nullptr);
-			else
-				update.Bind(1, (int64)ref->device).Bind(2, (int64)ref->directory)
-					.Bind(3, ref->name).Bind(4, path.Path());
-			return update.Bind(5, id).Execute();
+	return ChangeType(fType.String(), ref != nullptr,
+		[&](MimeDatabase& database, const InstalledType& installed) {
+			return database.SetAppHint(installed, ref, path.Path());
 		});
 }
 
@@ -451,17 +401,8 @@ status_t BMimeType::GetIcon(BBitmap* icon, icon_size size) const
 	if (!IsIconSize(size) || !IsIconBitmap(icon, size))
 		return B_BAD_VALUE;
 	std::vector<uint8> bits;
-	status = ReadType(fType.String(), [&](MimeDatabase& database, int64 id) {
-		Statement query(database, "SELECT bits FROM icons WHERE type_id = ?1 AND size = ?2");
-		query.Bind(1, id).Bind(2, (int64)size);
-		if (!query.Step())
-			return query.Status() != B_OK ? query.Status() : B_ENTRY_NOT_FOUND;
-		size_t length;
-		const uint8* data = static_cast<const uint8*>(query.Blob(0, &length));
-		if (length != (size_t)size * size)
-			return (status_t)B_BAD_DATA;
-		bits.assign(data, data + length);
-		return (status_t)B_OK;
+	status = ReadType(fType.String(), [&](MimeDatabase& database, const InstalledType& installed) {
+		return database.GetIcon(installed, size, &bits);
 	});
 	if (status != B_OK)
 		return status;
@@ -486,16 +427,9 @@ status_t BMimeType::SetIcon(const BBitmap* icon, icon_size size)
 			bits.insert(bits.end(), rows + y * icon->BytesPerRow(),
 				rows + y * icon->BytesPerRow() + size);
 	}
-	return ChangeType(fType.String(), icon != nullptr, B_ICON_CHANGED,
-		[&](MimeDatabase& database, int64 id, const char*) {
-			if (icon == nullptr) {
-				return Statement(database, "DELETE FROM icons WHERE type_id = ?1 AND size = ?2")
-					.Bind(1, id).Bind(2, (int64)size).Execute();
-			}
-			return Statement(database,
-				"INSERT OR REPLACE INTO icons (type_id, size, bits) VALUES (?1, ?2, ?3)")
-				.Bind(1, id).Bind(2, (int64)size).BindBlob(3, bits.data(), bits.size())
-				.Execute();
+	return ChangeType(fType.String(), icon != nullptr,
+		[&](MimeDatabase& database, const InstalledType& installed) {
+			return database.SetIcon(installed, size, icon != nullptr ? &bits : nullptr);
 		});
 }
 
@@ -519,28 +453,9 @@ status_t BMimeType::SetSupportedTypes(const BMessage* types)
 		seen.push_back(lower);
 		supported.push_back(type);
 	}
-	return ChangeType(fType.String(), !supported.empty(), B_SUPPORTED_TYPES_CHANGED,
-		[&](MimeDatabase& database, int64 id, const char* spelling) {
-			status_t status = Statement(database, "INSERT OR IGNORE INTO applications"
-				" (signature, source, type_id) VALUES (?1, ?2, ?3)")
-				.Bind(1, spelling).Bind(2, kTypesSource).Bind(3, id).Execute();
-			if (status != B_OK)
-				return status;
-			Statement find(database,
-				"SELECT id FROM applications WHERE type_id = ?1 AND source = ?2");
-			find.Bind(1, id).Bind(2, kTypesSource);
-			if (!find.Step())
-				return find.Status() != B_OK ? find.Status() : B_BAD_DATA;
-			int64 application = find.Int64(0);
-			status = Statement(database, "DELETE FROM supported_types WHERE application_id = ?1")
-				.Bind(1, application).Execute();
-			for (size_t i = 0; i < supported.size() && status == B_OK; i++) {
-				status = Statement(database, "INSERT INTO supported_types"
-					" (application_id, position, type) VALUES (?1, ?2, ?3)")
-					.Bind(1, application).Bind(2, (int64)i).Bind(3, supported[i].c_str())
-					.Execute();
-			}
-			return status;
+	return ChangeType(fType.String(), !supported.empty(),
+		[&](MimeDatabase& database, const InstalledType& installed) {
+			return database.SetSupportedTypes(installed, supported);
 		});
 }
 
@@ -552,12 +467,8 @@ status_t BMimeType::GetSupportedTypes(BMessage* types) const
 	if (status != B_OK)
 		return status;
 	std::vector<std::string> supported;
-	status = ReadType(fType.String(), [&](MimeDatabase& database, int64 id) {
-		Statement query(database, "SELECT s.type FROM supported_types s"
-			" JOIN applications a ON a.id = s.application_id"
-			" WHERE a.type_id = ?1 AND a.source = ?2 ORDER BY s.position");
-		query.Bind(1, id).Bind(2, kTypesSource);
-		return CollectTexts(query, &supported);
+	status = ReadType(fType.String(), [&](MimeDatabase& database, const InstalledType& installed) {
+		return database.GetSupportedTypes(installed, &supported);
 	});
 	if (status != B_OK)
 		return status;
@@ -578,22 +489,8 @@ status_t BMimeType::GetSupportingApps(BMessage* signatures) const
 	// that several sources know counts where it first appears.
 	std::vector<std::string> full;
 	std::vector<std::string> superOnly;
-	status = ReadType(fType.String(), [&](MimeDatabase& database, int64) {
-		full.clear();
-		superOnly.clear();
-		Statement sub(database, "SELECT a.signature FROM applications a WHERE EXISTS"
-			" (SELECT 1 FROM supported_types s WHERE s.application_id = a.id AND s.type = ?1)"
-			" ORDER BY a.id");
-		sub.Bind(1, fType.String());
-		status_t status = CollectTexts(sub, &full);
-		if (status != B_OK)
-			return status;
-		Statement super(database, "SELECT a.signature FROM applications a WHERE EXISTS"
-			" (SELECT 1 FROM supported_types s WHERE s.application_id = a.id AND s.type = ?2)"
-			" AND NOT EXISTS (SELECT 1 FROM supported_types s"
-			" WHERE s.application_id = a.id AND s.type = ?1) ORDER BY a.id");
-		super.Bind(1, fType.String()).Bind(2, supertype.c_str());
-		return CollectTexts(super, &superOnly);
+	status = ReadType(fType.String(), [&](MimeDatabase& database, const InstalledType&) {
+		return database.GetSupportingApps(fType.String(), supertype.c_str(), &full, &superOnly);
 	});
 	if (status != B_OK)
 		return status;
@@ -628,9 +525,7 @@ status_t BMimeType::GetInstalledTypes(BMessage* types)
 		return B_BAD_VALUE;
 	std::vector<std::string> names;
 	status_t status = MimeDatabase::Shared(false, [&](MimeDatabase& database) {
-		names.clear();
-		Statement query(database, "SELECT name FROM types ORDER BY id");
-		return CollectTexts(query, &names);
+		return database.GetInstalledTypes(nullptr, &names);
 	});
 	if (status != B_OK)
 		return status;
@@ -643,10 +538,7 @@ status_t BMimeType::GetInstalledTypes(const char* supertype, BMessage* types)
 		return B_BAD_VALUE;
 	std::vector<std::string> names;
 	status_t status = MimeDatabase::Shared(false, [&](MimeDatabase& database) {
-		names.clear();
-		Statement query(database, "SELECT name FROM types WHERE supertype = ?1 ORDER BY id");
-		query.Bind(1, supertype);
-		return CollectTexts(query, &names);
+		return database.GetInstalledTypes(supertype, &names);
 	});
 	if (status != B_OK)
 		return status;
@@ -659,12 +551,7 @@ status_t BMimeType::GetInstalledSupertypes(BMessage* supertypes)
 		return B_BAD_VALUE;
 	std::vector<std::string> names;
 	status_t status = MimeDatabase::Shared(false, [&](MimeDatabase& database) {
-		names.clear();
-		// The bare column of a MIN() aggregate comes from the row holding
-		// the minimum: the supertype as the first type of it spelled it.
-		Statement query(database,
-			"SELECT supertype, MIN(id) AS first FROM types GROUP BY supertype ORDER BY first");
-		return CollectTexts(query, &names);
+		return database.GetInstalledSupertypes(&names);
 	});
 	if (status != B_OK)
 		return status;

@@ -94,9 +94,6 @@ private:
 	BMimeType& operator=(const BMimeType&) = delete;
 
 	status_t CheckFullType() const;
-	// The two descriptions differ only in their column and change bit.
-	status_t GetText(const char* column, char* buffer) const;
-	status_t SetText(const char* column, int32 which, const char* text);
 
 	BString fType;
 	status_t fStatus;

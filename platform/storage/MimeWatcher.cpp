@@ -13,8 +13,6 @@
 
 namespace {
 
-typedef MimeDatabase::Statement Statement;
-
 // How often the thread looks at the journal when no inotify event came:
 // a safety net for missed events and file systems without inotify.
 const int kSafetyIntervalMs = 500;
@@ -23,14 +21,6 @@ const int64 kRowsPerRead = 512;
 // notices flow; it catches up whenever the thread is idle.
 const int64 kRecordInterval = 1024;
 const bigtime_t kPostTimeout = 500000;
-
-struct Change {
-	int64 id;
-	int32 which;
-	std::string type;
-	std::string extraType;
-	bool hasExtraType;
-};
 
 }	// namespace
 
@@ -135,11 +125,7 @@ MimeWatcher::StartThread()
 	fToken = sNextToken++;
 	status = fReader.Transact(true, [this]() {
 		status_t status = fReader.LastChange(&fPosition);
-		if (status != B_OK)
-			return status;
-		return Statement(fReader, "INSERT OR REPLACE INTO journal_readers"
-			" (pid, token, position) VALUES (?1, ?2, ?3)")
-			.Bind(1, (int64)getpid()).Bind(2, fToken).Bind(3, fPosition).Execute();
+		return status != B_OK ? status : fReader.AddReader(fToken, fPosition);
 	});
 	if (status != B_OK) {
 		fReader.Close();
@@ -210,22 +196,14 @@ MimeWatcher::DeliverNew(bool idle)
 {
 	std::lock_guard<std::mutex> targets(fTargetsLock);
 	for (;;) {
-		std::vector<Change> changes;
+		std::vector<MimeDatabase::Change> changes;
 		status_t status = fReader.Transact(false, [this, &changes]() {
-			changes.clear();
-			Statement query(fReader, "SELECT id, which, type, extra_type FROM changes"
-				" WHERE id > ?1 ORDER BY id LIMIT ?2");
-			query.Bind(1, fPosition).Bind(2, kRowsPerRead);
-			while (query.Step()) {
-				changes.push_back(Change{query.Int64(0), (int32)query.Int64(1),
-					query.Text(2), query.Text(3), !query.IsNull(3)});
-			}
-			return query.Status();
+			return fReader.ReadChanges(fPosition, kRowsPerRead, &changes);
 		});
 		// A failed read is tried again at the next wake-up.
 		if (status != B_OK)
 			break;
-		for (const Change& change : changes) {
+		for (const MimeDatabase::Change& change : changes) {
 			Post(change.id, change.which, change.type.c_str(),
 				change.hasExtraType ? change.extraType.c_str() : nullptr);
 			fPosition = change.id;
@@ -270,9 +248,7 @@ void
 MimeWatcher::RecordPosition()
 {
 	status_t status = fReader.Transact(true, [this]() {
-		return Statement(fReader,
-			"UPDATE journal_readers SET position = ?1 WHERE pid = ?2 AND token = ?3")
-			.Bind(1, fPosition).Bind(2, (int64)getpid()).Bind(3, fToken).Execute();
+		return fReader.MoveReader(fToken, fPosition);
 	});
 	if (status == B_OK)
 		fRecordedPosition = fPosition;
@@ -282,8 +258,5 @@ MimeWatcher::RecordPosition()
 void
 MimeWatcher::ForgetReader()
 {
-	fReader.Transact(true, [this]() {
-		return Statement(fReader, "DELETE FROM journal_readers WHERE pid = ?1 AND token = ?2")
-			.Bind(1, (int64)getpid()).Bind(2, fToken).Execute();
-	});
+	fReader.Transact(true, [this]() { return fReader.RemoveReader(fToken); });
 }

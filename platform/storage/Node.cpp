@@ -1,12 +1,12 @@
-// BNode: attributes over the host's extended attributes. Every attribute
-// read and write goes through ReadValue and StoreValue, the one place that
-// knows the stored layout (type code, then data).
+// BNode: attributes over the host's extended attributes, reached through the
+// kit's table of calls (StorageCalls.h). Every attribute read and write goes
+// through ReadValue and StoreValue, the one place that knows the stored
+// layout (type code, then data).
 #include "Node.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "AttributeIndex.h"
@@ -14,6 +14,7 @@
 #include "Path.h"
 #include "PathText.h"
 #include "RefRegistry.h"
+#include "StorageCalls.h"
 #include "TypeConstants.h"
 
 namespace {
@@ -92,7 +93,7 @@ status_t BNode::SetTo(const char* path)
 		return fStatus = B_BAD_VALUE;
 	// Non-blocking so that a named pipe does not hold the caller up; the
 	// descriptor is only used for attributes and stat.
-	int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+	int fd = storage_calls().open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
 	if (fd < 0)
 		return fStatus = status_from_errno(errno);
 	Adopt(fd, PathText::Clean(path, true));
@@ -156,11 +157,12 @@ status_t BNode::ReadValue(const char* name, std::string* value) const
 	std::string hostName = HostName(name);
 	// The value may change between asking for its size and reading it.
 	for (int attempt = 0; attempt < 4; attempt++) {
-		ssize_t size = fgetxattr(fFd, hostName.c_str(), nullptr, 0);
+		ssize_t size = storage_calls().fgetxattr(fFd, hostName.c_str(), nullptr, 0);
 		if (size < 0)
 			return status_from_errno(errno);
 		value->resize(size);
-		ssize_t read = fgetxattr(fFd, hostName.c_str(), value->data(), value->size());
+		ssize_t read = storage_calls().fgetxattr(fFd, hostName.c_str(), value->data(),
+			value->size());
 		if (read >= 0) {
 			value->resize(read);
 			return value->size() >= kTypeCodeSize ? B_OK : B_BAD_DATA;
@@ -173,16 +175,20 @@ status_t BNode::ReadValue(const char* name, std::string* value) const
 
 status_t BNode::StoreValue(const char* name, const std::string& value)
 {
-	if (fsetxattr(fFd, HostName(name).c_str(), value.data(), value.size(), 0) != 0)
+	if (storage_calls().fsetxattr(fFd, HostName(name).c_str(), value.data(), value.size(), 0)
+		!= 0)
 		return status_from_errno(errno);
-	AttributeChanged(name);
+	// As ReadAttrString reads it: the data up to its first NUL.
+	AttributeChanged(name, value.c_str() + kTypeCodeSize);
 	return B_OK;
 }
 
-void BNode::AttributeChanged(const char* name)
+void BNode::AttributeChanged(const char* name, const char* value)
 {
-	if (AttributeIndex::IsIndexed(name))
-		AttributeIndex::FileChanged(fPath);
+	if (!AttributeIndex::IsIndexed(name))
+		return;
+	WrittenAttribute written{name, value};
+	AttributeIndex::FileChanged(fPath, &written);
 }
 
 ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
@@ -243,9 +249,9 @@ status_t BNode::RemoveAttr(const char* name)
 	status_t status = CheckName(name);
 	if (status != B_OK)
 		return status;
-	if (fremovexattr(fFd, HostName(name).c_str()) != 0)
+	if (storage_calls().fremovexattr(fFd, HostName(name).c_str()) != 0)
 		return status_from_errno(errno);
-	AttributeChanged(name);
+	AttributeChanged(name, nullptr);
 	return B_OK;
 }
 
@@ -290,11 +296,11 @@ status_t BNode::GetNextAttrName(char* name)
 	if (fStatus != B_OK)
 		return fStatus;
 	if (!fAttrsListed) {
-		ssize_t size = flistxattr(fFd, nullptr, 0);
+		ssize_t size = storage_calls().flistxattr(fFd, nullptr, 0);
 		if (size < 0)
 			return status_from_errno(errno);
 		std::string list(size, '\0');
-		size = flistxattr(fFd, list.data(), list.size());
+		size = storage_calls().flistxattr(fFd, list.data(), list.size());
 		if (size < 0)
 			return status_from_errno(errno);
 		list.resize(size);

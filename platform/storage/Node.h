@@ -70,7 +70,8 @@ protected:
 private:
 	status_t ReadValue(const char* name, std::string* value) const;
 	status_t StoreValue(const char* name, const std::string& value);
-	void AttributeChanged(const char* name);
+	// Tells the index of a written value (null: removed).
+	void AttributeChanged(const char* name, const char* value);
 
 	int fFd;
 	std::string fPath;

@@ -10,11 +10,11 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/xattr.h>
 
 #include "FindDirectory.h"
 #include "Path.h"
 #include "PathText.h"
+#include "StorageCalls.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ std::string DecodeMountField(const std::string& field)
 bool TakesUserAttributes(const std::string& root)
 {
 	char value;
-	if (getxattr(root.c_str(), "user.lw-probe", &value, sizeof(value)) >= 0)
+	if (storage_calls().getxattr(root.c_str(), "user.lw-probe", &value, sizeof(value)) >= 0)
 		return true;
 	return errno == ENODATA || errno == ERANGE;
 }

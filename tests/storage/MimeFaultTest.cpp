@@ -1,13 +1,17 @@
 // Disk faults under the type database: an SQLite file layer that fails
 // every write, sync and truncation from the Nth on, for every N, and checks
-// that each change is whole or absent, that the caller is told, and that
-// the database is sound afterwards.
+// that each change (a registration's several changes among them) is whole
+// or absent, that the caller is told, and that the database is sound
+// afterwards.
 #include <atomic>
 #include <cstring>
+#include <sys/xattr.h>
 
+#include <AppRegistration.h>
 #include <MimeType.h>
 
 #include "MimeTestSupport.h"
+#include "StorageFixtures.h"
 
 using mimetest::DatabaseTest;
 using mimetest::RawDatabase;
@@ -251,6 +255,51 @@ TEST_F(MimeFaultTest, EveryChangeIsWholeOrAbsentWhenTheDiskFails)
 		if (!tripped) {
 			EXPECT_EQ(B_OK, created);
 			EXPECT_EQ(B_OK, preferred);
+			break;
+		}
+		faulted++;
+	}
+	EXPECT_GT(faulted, 2) << "the fault layer never failed a write";
+}
+
+
+// A registration's changes to the database are one transaction: a disk that
+// fails at any write leaves the type with its supported types, icon and app
+// hint, or nothing of it, and the file's attributes as they were.
+TEST_F(MimeFaultTest, ARegistrationIsWholeOrAbsentWhenTheDiskFails)
+{
+	FaultyDisk disk;
+	AppIdentity identity;
+	identity.signature = "application/x-vnd.test-registered";
+	identity.miniIcon.assign(B_MINI_ICON * B_MINI_ICON, 7);
+	identity.supported = {"text/plain", "image"};
+	int faulted = 0;
+	for (int calls = 0; calls < 500; calls++) {
+		SCOPED_TRACE("fault after " + std::to_string(calls) + " writes");
+		SetUp();
+		std::string executable = fDataHome + "/Tool";
+		storagetest::WriteFile(executable, "#!/bin/sh\n");
+		ASSERT_EQ(B_OK, BMimeType("text/existing").Install());
+
+		disk.Arm(calls);
+		status_t status = AppRegistration::Register(executable.c_str(), identity);
+		bool tripped = disk.Disarm();
+		EXPECT_TRUE(status == B_OK || status == B_IO_ERROR) << status_text(status);
+
+		RawDatabase raw;
+		EXPECT_EQ("ok", raw.Text("PRAGMA integrity_check"));
+		EXPECT_EQ(status == B_OK ? "1 2 1 " + executable : "0 0 0 ",
+			raw.Text("SELECT (SELECT COUNT(*) FROM types WHERE name = '" + identity.signature
+				+ "') || ' ' || (SELECT COUNT(*) FROM supported_types) || ' '"
+				" || (SELECT COUNT(*) FROM icons) || ' '"
+				" || IFNULL((SELECT hint_path FROM types WHERE hint_path IS NOT NULL), '')"));
+		EXPECT_EQ(status == B_OK ? 4 : 0, raw.Integer("SELECT COUNT(*) FROM changes"
+			" WHERE type = '" + identity.signature + "'"));
+		char value[B_MIME_TYPE_LENGTH];
+		EXPECT_EQ(status == B_OK,
+			getxattr(executable.c_str(), "user.BEOS:APP_SIG", value, sizeof(value)) > 0);
+		if (!tripped) {
+			EXPECT_EQ(B_OK, status);
 			break;
 		}
 		faulted++;

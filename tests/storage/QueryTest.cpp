@@ -3,6 +3,7 @@
 // escaped signatures, the reindex, and the errors of a query set up wrong.
 #include <Entry.h>
 #include <File.h>
+#include <MimeType.h>
 #include <Node.h>
 #include <Path.h>
 #include <Query.h>
@@ -517,6 +518,30 @@ TEST(DamagedIndexTest, QueriesFailWritesGoOnAndReindexRepairs)
 	ASSERT_EQ(AttributeIndex::Reindex(volume.Device(), &count), B_OK);
 	EXPECT_EQ(count, 1);
 	EXPECT_EQ(SearchAllVolumes(AppPredicate(signature)), std::vector<std::string>{root + "/App"});
+}
+
+}	// namespace
+
+namespace {
+
+// The index and the type database answer one fault with one status: a file
+// that cannot be opened as a database (here a folder in its place) is
+// B_IO_ERROR for both.
+TEST(UnopenableIndexTest, AnswersAsTheTypeDatabaseDoes)
+{
+	const std::string root = lwtest::MakeTemporaryFolder("unopenable");
+	VolumeTableFile table({root + " Unopenable attr mime query"});
+	ASSERT_EQ(mkdir((root + "/.lw-index.sqlite").c_str(), 0700), 0);
+	BVolumeRoster roster;
+	BVolume volume;
+	ASSERT_EQ(roster.GetNextVolume(&volume), B_OK);
+	EXPECT_EQ(AttributeIndex::Reindex(volume.Device(), nullptr), B_IO_ERROR);
+
+	const std::string data = lwtest::MakeTemporaryFolder("data");
+	setenv("XDG_DATA_HOME", data.c_str(), 1);
+	ASSERT_EQ(mkdir((data + "/linkwright").c_str(), 0700), 0);
+	ASSERT_EQ(mkdir((data + "/linkwright/types.sqlite").c_str(), 0700), 0);
+	EXPECT_EQ(BMimeType("text/plain").Install(), B_IO_ERROR);
 }
 
 }	// namespace

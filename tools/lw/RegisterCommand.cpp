@@ -1,21 +1,19 @@
 // lw register, lw unregister: make an executable known as an application
-// (its identity written as attributes of the file, which indexes them for
-// queries, and its signature registered in the type database) and take
-// that back again.
+// (AppRegistration: its identity written as attributes of the file, which
+// indexes them for queries, and its signature registered in the type
+// database) and take that back again.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <Bitmap.h>
+#include <AppRegistration.h>
 #include <Entry.h>
 #include <GraphicsDefs.h>
-#include <Message.h>
 #include <MimeType.h>
 #include <Node.h>
 #include <Path.h>
 #include <PngReader.h>
-#include <Resources.h>
 
 #include "CommandRegistry.h"
 #include "TerminalText.h"
@@ -45,78 +43,15 @@ const char* kUnregisterUsage =
 	"Exits 0 when done, 1 when the file is not registered or cannot be changed,\n"
 	"2 when the arguments are wrong.\n";
 
-// What registration writes, whether it came from the resources or the
-// command line. Absent parts are empty.
-struct Identity {
-	std::string signature;
-	std::vector<char> flags;
-	std::vector<char> version;
-	std::vector<char> miniIcon;
-	std::vector<char> largeIcon;
-	std::vector<std::string> supported;
-};
-
-const struct {
-	const char* name;
-	type_code type;
-	std::vector<char> Identity::*part;
-	size_t size;	// 0: any size
-} kBinaryParts[] = {
-	{"BEOS:APP_FLAGS", B_APP_FLAGS_TYPE, &Identity::flags, sizeof(uint32)},
-	{"BEOS:APP_VERSION", B_VERSION_INFO_TYPE, &Identity::version, 0},
-	{"BEOS:M:STD_ICON", B_MINI_ICON_TYPE, &Identity::miniIcon, B_MINI_ICON * B_MINI_ICON},
-	{"BEOS:L:STD_ICON", B_LARGE_ICON_TYPE, &Identity::largeIcon, B_LARGE_ICON * B_LARGE_ICON},
-};
-
-// Every attribute that registration writes, for unregister.
-const char* const kAttributes[] = {"BEOS:APP_SIG", "BEOS:TYPE", "BEOS:APP_FLAGS",
-	"BEOS:APP_VERSION", "BEOS:M:STD_ICON", "BEOS:L:STD_ICON", "BEOS:FILE_TYPES"};
-
 int Fail(const char* command, const char* path, const char* what)
 {
 	fprintf(stderr, "lw %s: %s: %s\n", command, TerminalText(path).c_str(), what);
 	return kExitFailure;
 }
 
-bool IsSupportedName(const std::string& type)
-{
-	// A supertype alone stands for all of its types.
-	if (type.find('/') == std::string::npos)
-		return BMimeType::IsValid((type + "/x").c_str());
-	return BMimeType::IsValid(type.c_str());
-}
-
-// An executable without resources (a script, say) can still be registered
-// with --signature; so a file that has none is not a fault here.
-void ReadResources(const char* path, Identity* identity)
-{
-	BResources resources;
-	if (resources.SetTo(path) != B_OK)
-		return;
-	size_t size = 0;
-	const char* signature = static_cast<const char*>(
-		resources.LoadResource(B_MIME_STRING_TYPE, "BEOS:APP_SIG", &size));
-	if (signature != nullptr)
-		identity->signature.assign(signature, strnlen(signature, size));
-	for (const auto& part : kBinaryParts) {
-		const char* data = static_cast<const char*>(
-			resources.LoadResource(part.type, part.name, &size));
-		if (data != nullptr && (part.size == 0 || size == part.size))
-			(identity->*part.part).assign(data, data + size);
-	}
-	const char* fileTypes = static_cast<const char*>(
-		resources.LoadResource(B_MESSAGE_TYPE, "BEOS:FILE_TYPES", &size));
-	BMessage types;
-	if (fileTypes != nullptr && types.Unflatten(fileTypes, size) == B_OK) {
-		const char* type;
-		for (int32 i = 0; types.FindString("types", i, &type) == B_OK; i++)
-			identity->supported.push_back(type);
-	}
-}
-
 // Reads a PNG icon into palette indexes: *bits becomes the mini or the
 // large icon by the picture's size. B_BAD_VALUE for another size.
-status_t ReadPngIcon(const char* path, Identity* identity)
+status_t ReadPngIcon(const char* path, AppIdentity* identity)
 {
 	Framebuffer pixels;
 	status_t status = PngReader::Read(path, &pixels);
@@ -140,7 +75,7 @@ status_t ReadPngIcon(const char* path, Identity* identity)
 
 // Parses the options after EXECUTABLE into identity and the icon files;
 // false on bad ones.
-bool ParseOptions(int argc, char** argv, Identity* identity, std::vector<const char*>* icons)
+bool ParseOptions(int argc, char** argv, AppIdentity* identity, std::vector<const char*>* icons)
 {
 	for (int i = 0; i < argc; i += 2) {
 		if (i + 1 >= argc)
@@ -155,91 +90,6 @@ bool ParseOptions(int argc, char** argv, Identity* identity, std::vector<const c
 			return false;
 	}
 	return true;
-}
-
-// Fills in from the resources what the options left out; any --supports
-// replaces the resources' supported types as a whole.
-void MergeResources(const Identity& resources, Identity* identity)
-{
-	if (identity->signature.empty())
-		identity->signature = resources.signature;
-	if (identity->supported.empty())
-		identity->supported = resources.supported;
-	for (const auto& part : kBinaryParts) {
-		if (((*identity).*part.part).empty())
-			(*identity).*part.part = resources.*part.part;
-	}
-}
-
-BMessage SupportedMessage(const Identity& identity)
-{
-	BMessage types;
-	for (const std::string& type : identity.supported)
-		types.AddString("types", type.c_str());
-	return types;
-}
-
-status_t WriteAttributes(BNode& node, const Identity& identity)
-{
-	const struct {
-		const char* name;
-		const char* value;
-	} kStrings[] = {
-		{"BEOS:APP_SIG", identity.signature.c_str()},
-		{"BEOS:TYPE", B_APP_MIME_TYPE},
-	};
-	// Strings are stored with their NUL, as readers of these attributes expect.
-	for (const auto& string : kStrings) {
-		ssize_t written = node.WriteAttr(string.name, B_MIME_STRING_TYPE, 0, string.value,
-			strlen(string.value) + 1);
-		if (written < 0)
-			return (status_t)written;
-	}
-	for (const auto& part : kBinaryParts) {
-		const std::vector<char>& data = identity.*part.part;
-		if (data.empty())
-			continue;
-		ssize_t written = node.WriteAttr(part.name, part.type, 0, data.data(), data.size());
-		if (written < 0)
-			return (status_t)written;
-	}
-	BMessage types = SupportedMessage(identity);
-	std::vector<char> flat(types.FlattenedSize());
-	status_t status = types.Flatten(flat.data(), flat.size());
-	if (status != B_OK)
-		return status;
-	ssize_t written = node.WriteAttr("BEOS:FILE_TYPES", B_MESSAGE_TYPE, 0, flat.data(),
-		flat.size());
-	return written < 0 ? (status_t)written : B_OK;
-}
-
-status_t SetIcon(BMimeType& application, const std::vector<char>& bits, icon_size size)
-{
-	if (bits.empty())
-		return B_OK;
-	BBitmap icon(BRect(0, 0, size - 1, size - 1), B_CMAP8);
-	if (icon.InitCheck() != B_OK)
-		return icon.InitCheck();
-	uint8* rows = static_cast<uint8*>(icon.Bits());
-	for (int32 y = 0; y < size; y++)
-		memcpy(rows + y * icon.BytesPerRow(), bits.data() + y * size, size);
-	return application.SetIcon(&icon, size);
-}
-
-status_t RegisterType(const Identity& identity, const entry_ref& executable)
-{
-	BMimeType application(identity.signature.c_str());
-	status_t status = application.Install();
-	if (status != B_OK && status != B_FILE_EXISTS)
-		return status;
-	BMessage types = SupportedMessage(identity);
-	if ((status = application.SetSupportedTypes(&types)) != B_OK)
-		return status;
-	if ((status = SetIcon(application, identity.miniIcon, B_MINI_ICON)) != B_OK)
-		return status;
-	if ((status = SetIcon(application, identity.largeIcon, B_LARGE_ICON)) != B_OK)
-		return status;
-	return application.SetAppHint(&executable);
 }
 
 // Opens the executable as a node and a ref; false (after saying why) when
@@ -266,7 +116,7 @@ int Register(int argc, char** argv)
 		return kExitUsage;
 	}
 	const char* path = argv[1];
-	Identity identity;
+	AppIdentity identity;
 	std::vector<const char*> icons;
 	if (!ParseOptions(argc - 2, argv + 2, &identity, &icons)) {
 		fputs(kRegisterUsage, stderr);
@@ -282,13 +132,10 @@ int Register(int argc, char** argv)
 		if (status != B_OK)
 			return Fail("register", icon, "cannot be read as a PNG picture");
 	}
-	BNode node;
-	entry_ref executable;
-	if (!OpenExecutable("register", path, &node, &executable))
-		return kExitFailure;
-	Identity fromResources;
-	ReadResources(path, &fromResources);
-	MergeResources(fromResources, &identity);
+	if (!BEntry(path, true).IsFile())
+		return Fail("register", path, "no such file");
+	// Any --supports replaces the resources' supported types as a whole.
+	identity.FillFrom(AppIdentity::FromResources(path));
 	if (identity.signature.empty())
 		return Fail("register", path, "has no signature in its resources; give --signature");
 	if (!BMimeType::IsValid(identity.signature.c_str())) {
@@ -297,19 +144,16 @@ int Register(int argc, char** argv)
 		return kExitUsage;
 	}
 	for (const std::string& type : identity.supported) {
-		if (!IsSupportedName(type)) {
+		if (!AppRegistration::IsSupportedName(type)) {
 			fprintf(stderr, "lw register: \"%s\" is not a valid type\n",
 				TerminalText(type).c_str());
 			return kExitUsage;
 		}
 	}
 
-	status_t status = WriteAttributes(node, identity);
+	status_t status = AppRegistration::Register(path, identity);
 	if (status != B_OK)
 		return Fail("register", path, status_text(status));
-	status = RegisterType(identity, executable);
-	if (status != B_OK)
-		return Fail("register", identity.signature.c_str(), status_text(status));
 	printf("registered %s (%zu supported types)\n", TerminalText(identity.signature).c_str(),
 		identity.supported.size());
 	return kExitSuccess;
@@ -330,7 +174,7 @@ int Unregister(int argc, char** argv)
 	if (node.ReadAttrString("BEOS:APP_SIG", &signature) != B_OK)
 		return Fail("unregister", path, "is not registered (it has no BEOS:APP_SIG)");
 
-	for (const char* attribute : kAttributes) {
+	for (const char* attribute : AppRegistration::Attributes()) {
 		status_t status = node.RemoveAttr(attribute);
 		if (status != B_OK && status != B_ENTRY_NOT_FOUND)
 			return Fail("unregister", path, status_text(status));

@@ -21,10 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "SqliteConnection.h"
 #include "SupportDefs.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
 struct stat;
 struct VolumeRecord;
 class VolumeTable;
@@ -38,6 +37,14 @@ struct IndexRow {
 	std::optional<std::string> name;
 	std::optional<std::string> appSignature;
 	std::optional<std::string> type;
+};
+
+// An indexed attribute as it was just written through the platform: its
+// name and its text (null: removed). The index takes it as it is instead of
+// reading it back from the file.
+struct WrittenAttribute {
+	const char* name;
+	const char* value;
 };
 
 class AttributeIndex {
@@ -56,16 +63,17 @@ public:
 	// an attribute a file carries).
 	static bool IsIndexed(const char* attribute);
 
-	// After an indexed attribute of the file at path changed: updates its
-	// row in the index of its volume. A volume that takes attributes and
-	// allows queries gets its index made on the first such write, so that
-	// an application registered through the platform is found at once; the
-	// reindex tool adds the files written before. Failures leave the index
-	// as it was; the attribute itself is already written.
-	static void FileChanged(const std::string& path);
-	// After the file or folder at from was renamed to to: the rows of what
-	// lies below a folder follow it to its new path, then its own row is
-	// updated as FileChanged does.
+	// After an indexed attribute of the file at path changed (written, when
+	// known): updates its row in the index of its volume. A volume that
+	// takes attributes and allows queries gets its index made on the first
+	// such write, so that an application registered through the platform is
+	// found at once; the reindex tool adds the files written before.
+	// Failures leave the index as it was; the attribute itself is already
+	// written.
+	static void FileChanged(const std::string& path, const WrittenAttribute* written = nullptr);
+	// After the file or folder at from was renamed to to: in one
+	// transaction, the rows of what lies below a folder follow it to its new
+	// path and its own row is updated as FileChanged does.
 	static void FileMoved(const std::string& from, const std::string& to);
 
 	// Makes or rebuilds the index of the volume with this device (what the
@@ -79,9 +87,9 @@ public:
 	static status_t Open(const VolumeRecord& volume, bool create,
 		std::shared_ptr<AttributeIndex>* index);
 
-	// Re-reads the file's indexed attributes into its row; path is
-	// canonical and the file exists.
-	status_t Update(const std::string& path);
+	// Re-reads the file's indexed attributes into its row (but the one
+	// just written); path is canonical and the file exists.
+	status_t Update(const std::string& path, const WrittenAttribute* written);
 	// Empties the index and walks the volume from its root: every file and
 	// folder on the volume's device, not following links, not entering the
 	// root of another volume, skipping the index's own files.
@@ -95,20 +103,24 @@ public:
 		const RowFilter& keep, std::vector<IndexRow>* rows);
 
 private:
-	AttributeIndex(sqlite3* database, const std::string& path, ino_t inode);
+	AttributeIndex();
 	// Forgets the connection to an index file and removes the file.
 	static void Discard(const std::string& indexPath);
 	status_t CreateSchema();
-	status_t Execute(const char* sql);
-	// Writes the row of one file through a prepared upsert statement.
-	status_t WriteRow(sqlite3_stmt* upsert, const std::string& path, const struct stat& info);
+	// Writes the row of one file. An attribute that cannot be read now
+	// keeps the value the row had: a failing read tells nothing of it.
+	status_t WriteRow(const std::string& path, const struct stat& info,
+		const WrittenAttribute* written);
 	// The row of one file, and no other row under its path.
-	status_t WriteRowReplacing(const std::string& path, const struct stat& info);
-	// Gives the rows below the folder from (canonical) the same paths below to.
+	status_t WriteRowReplacing(const std::string& path, const struct stat& info,
+		const WrittenAttribute* written);
+	// The rows below the folder from and its own row take the new path to
+	// (both canonical), in one transaction.
+	status_t Move(const std::string& from, const std::string& to);
+	// Gives the rows below the folder from the same paths below to.
 	status_t MoveRowsBelow(const std::string& from, const std::string& to);
 
-	sqlite3* fDatabase;
-	std::string fPath;
+	SqliteConnection fConnection;	// used under fLock
 	ino_t fFileInode;	// of the database file, to notice a replaced one
 	std::mutex fLock;
 };

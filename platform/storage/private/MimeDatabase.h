@@ -1,61 +1,50 @@
-// MimeDatabase: one SQLite connection to the user's type database, its
-// schema, transactions with retry on a busy database, and the change journal.
+// MimeDatabase: the user's type database, its schema and every statement
+// run on it, offered as typed operations to BMimeType, the watcher and
+// registration; no SQL of the type database lives anywhere else.
 //
 // Every process of the user shares one file, types.sqlite in the linkwright
-// folder of the XDG data home. It runs in WAL mode, so readers never wait for
-// a writer and a writer killed mid-transaction leaves every change whole or
-// absent. Each process writes through one shared connection (Shared), under
-// a lock; the watcher thread reads through a connection of its own.
+// folder of the XDG data home, through an SqliteConnection (WAL, busy
+// timeout, retry). Each process writes through one shared connection
+// (Shared), under a lock; the watcher thread reads through one of its own.
 //
-// Every change writes a journal row in the transaction of the change; rows
-// get increasing ids in commit order because writers are serialised by
-// BEGIN IMMEDIATE. Watchers record how far they have read in the table
-// journal_readers, so pruning never takes a row a live watcher still needs.
+// The operations run inside a transaction (Shared or Transact). Each change
+// writes its journal row in the transaction of the change, so a call that
+// fails writes none; rows get increasing ids in commit order because
+// writers are serialised by BEGIN IMMEDIATE. Watchers record how far they
+// have read in the table journal_readers, so pruning never takes a row a
+// live watcher still needs.
 #pragma once
 
 #include <functional>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
+#include "EntryRef.h"
+#include "Mime.h"
+#include "SqliteConnection.h"
 #include "String.h"
-#include "SupportDefs.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 class MimeDatabase {
 public:
-	// A prepared statement with bound parameters. Step() answers true while
-	// a row is ready; Status() then tells an end from a failure.
-	class Statement {
-	public:
-		Statement(MimeDatabase& database, const char* sql);
-		~Statement();
-		Statement(const Statement&) = delete;
-		Statement& operator=(const Statement&) = delete;
+	// An installed type: its row and its name as first spelled, the
+	// spelling its journal rows carry.
+	struct InstalledType {
+		int64 id;
+		BString name;
+	};
 
-		// Parameters count from 1. A null text binds NULL.
-		Statement& Bind(int index, const char* text);
-		Statement& Bind(int index, int64 value);
-		Statement& BindBlob(int index, const void* data, size_t size);
+	enum Description {
+		kShortDescription,
+		kLongDescription,
+	};
 
-		bool Step();
-		// Runs a statement that returns no rows.
-		status_t Execute();
-		status_t Status() const;
-
-		bool IsNull(int column) const;
-		// Never null: "" for a NULL column.
-		const char* Text(int column) const;
-		int64 Int64(int column) const;
-		const void* Blob(int column, size_t* size) const;
-
-	private:
-		void Fail(int code);
-
-		MimeDatabase& fDatabase;
-		sqlite3_stmt* fStatement;
-		status_t fStatus;
+	// One row of the change journal.
+	struct Change {
+		int64 id;
+		int32 which;
+		std::string type;
+		std::string extraType;
+		bool hasExtraType;
 	};
 
 	MimeDatabase();
@@ -70,46 +59,67 @@ public:
 	bool IsOpen() const;
 	const std::string& Path() const;
 
-	// Runs body in a transaction (BEGIN IMMEDIATE when writing), commits
-	// when it answers B_OK, rolls back otherwise, and runs it again while
-	// the database answers busy, for up to the busy timeout.
+	// Runs body in a transaction; see SqliteConnection::Transact.
 	status_t Transact(bool write, const std::function<status_t()>& body);
 
-	// Inside a transaction: the journal's last row id (0 when empty), and a
-	// new row; pruning of rows every watcher has read rides along.
+	// Types. B_ENTRY_NOT_FOUND for a type that is not installed;
+	// EnsureType installs it (journalling B_MIME_TYPE_CREATED).
+	status_t FindType(const char* type, InstalledType* found);
+	status_t EnsureType(const char* type, InstalledType* found, bool* created = nullptr);
+	status_t DeleteType(const InstalledType& type);
+
+	// The values of a type. A getter answers B_ENTRY_NOT_FOUND when the
+	// type has no such value; a setter given null (or nothing) clears it.
+	// Each setter journals its change bit under the type's spelling.
+	status_t GetDescription(const InstalledType& type, Description which, std::string* text);
+	status_t SetDescription(const InstalledType& type, Description which, const char* text);
+	status_t GetPreferredApp(const InstalledType& type, app_verb verb, std::string* signature);
+	status_t SetPreferredApp(const InstalledType& type, app_verb verb, const char* signature);
+	// The stored ref, and the path it had when it was set.
+	status_t GetAppHint(const InstalledType& type, entry_ref* ref, std::string* path);
+	status_t SetAppHint(const InstalledType& type, const entry_ref* ref, const char* path);
+	// size * size palette indexes, rows unpadded; B_BAD_DATA for a stored
+	// icon of another size.
+	status_t GetIcon(const InstalledType& type, icon_size size, std::vector<uint8>* bits);
+	status_t SetIcon(const InstalledType& type, icon_size size, const std::vector<uint8>* bits);
+	// The types an application type declared, in the order declared.
+	status_t GetSupportedTypes(const InstalledType& type, std::vector<std::string>* types);
+	status_t SetSupportedTypes(const InstalledType& type, const std::vector<std::string>& types);
+
+	// The applications of every source that declared the type itself, and
+	// those that declared only its supertype, each in order of registration.
+	status_t GetSupportingApps(const char* type, const char* supertype,
+		std::vector<std::string>* full, std::vector<std::string>* superOnly);
+	// Every installed type, or those of one supertype (null: all), in order
+	// of installation; the supertypes as the first type of each spelled them.
+	status_t GetInstalledTypes(const char* supertype, std::vector<std::string>* names);
+	status_t GetInstalledSupertypes(std::vector<std::string>* names);
+
+	// The journal: its last row id (0 when empty), and up to limit rows
+	// after a given one, in order.
 	status_t LastChange(int64* id);
-	status_t AddChange(int32 which, const char* type, const char* extraType = nullptr);
-
-	// Inside a transaction: the id and the installed spelling of a type,
-	// B_ENTRY_NOT_FOUND when it is not installed; EnsureType installs it.
-	status_t FindType(const char* type, int64* id, BString* spelling = nullptr);
-	status_t EnsureType(const char* type, int64* id, BString* spelling, bool* created);
-
-	// The status for an SQLite result code.
-	static status_t StatusFor(int code);
+	status_t ReadChanges(int64 after, int64 limit, std::vector<Change>* changes);
+	// The read position of a watcher of this process (told apart by token).
+	status_t AddReader(int64 token, int64 position);
+	status_t MoveReader(int64 token, int64 position);
+	status_t RemoveReader(int64 token);
 
 	// Where the user's database lives, from the environment of the moment.
 	static std::string DefaultPath();
 
 	// Runs body with this process's connection to the database at
 	// DefaultPath(), under the connection's lock, inside a transaction.
+	// Called from inside body (so from a call of the kit that body makes),
+	// it joins the transaction under way: several calls, one transaction.
 	static status_t Shared(bool write, const std::function<status_t(MimeDatabase&)>& body);
 
 private:
-	struct CachedStatement {
-		sqlite3_stmt* statement;
-		bool inUse;
-	};
+	typedef SqliteConnection::Statement Statement;
 
-	// Statements are prepared once per connection and kept: the same few
-	// texts run over and over, and preparing costs more than running.
-	sqlite3_stmt* TakeStatement(const char* sql, status_t* status);
-	void GiveBack(sqlite3_stmt* statement);
-	status_t Configure();
-	status_t CheckIntegrity();
+	status_t CreateSchema();
+	// A new journal row; pruning of rows every watcher has read rides along.
+	status_t AddChange(int32 which, const char* type);
 	status_t PruneJournal(int64 lastId);
 
-	sqlite3* fHandle;
-	std::string fPath;
-	std::unordered_map<std::string, CachedStatement> fStatements;
+	SqliteConnection fConnection;
 };

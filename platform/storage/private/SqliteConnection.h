@@ -1,0 +1,137 @@
+// SqliteConnection: the storage kit's one way into SQLite, shared by the type
+// database (MimeDatabase) and the attribute index (AttributeIndex).
+//
+// A connection opens its file in WAL mode (readers never wait for the
+// writer) with a busy timeout, keeps every statement it prepares for the
+// next use of the same text, and runs transactions again while the database
+// answers busy. Every SQLite result code becomes a status through StatusFor,
+// so the same fault reads the same wherever it happens.
+//
+// A connection is not locked: its owner uses it from one thread at a time
+// (the type database under its mutex, the index under its own lock).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "SupportDefs.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqliteConnection {
+public:
+	// What a statement is for: one that runs again and again is kept by
+	// the connection; one whose text is made for a single use (a query's
+	// condition) is finalized after it.
+	enum StatementUse {
+		kReused,
+		kOneOff,
+	};
+
+	// A prepared statement with bound parameters. Step() answers true while
+	// a row is ready; Status() then tells an end from a failure.
+	class Statement {
+	public:
+		Statement(SqliteConnection& connection, const char* sql, StatementUse use = kReused);
+		~Statement();
+		Statement(const Statement&) = delete;
+		Statement& operator=(const Statement&) = delete;
+
+		// Parameters count from 1. A null text binds NULL.
+		Statement& Bind(int index, const char* text);
+		Statement& Bind(int index, const std::string& text);
+		Statement& Bind(int index, int64 value);
+		Statement& BindBlob(int index, const void* data, size_t size);
+
+		bool Step();
+		// Runs a statement that returns no rows.
+		status_t Execute();
+		status_t Status() const;
+		// Steps to the first row: B_OK when it is ready, the failure, or
+		// `none` when the statement has no row.
+		status_t FirstRow(status_t none);
+
+		bool IsNull(int column) const;
+		// Never null: "" for a NULL column.
+		const char* Text(int column) const;
+		int64 Int64(int column) const;
+		const void* Blob(int column, size_t* size) const;
+
+	private:
+		void Fail(int code);
+
+		SqliteConnection& fConnection;
+		sqlite3_stmt* fStatement;
+		status_t fStatus;
+	};
+
+	struct Options {
+		int busyTimeoutMs;
+		// Runs PRAGMA quick_check before anything is written: a file that
+		// is damaged or not a database is then left exactly as found.
+		bool checkFirst;
+	};
+
+	SqliteConnection();
+	~SqliteConnection();
+	SqliteConnection(const SqliteConnection&) = delete;
+	SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+	// Opens, creating the file and its folders when missing, and switches
+	// to WAL with synchronous=NORMAL: a process killed at any moment loses
+	// nothing that committed, only a power cut can lose the last
+	// transactions. B_BAD_DATA for a file that is not a sound database.
+	status_t Open(const std::string& path, const Options& options);
+	void Close();
+	// Forgets the handle without closing it: after fork, closing the
+	// parent's connection in the child could disturb the parent's WAL.
+	void Abandon();
+	bool IsOpen() const;
+	const std::string& Path() const;
+
+	// Runs body in a transaction (BEGIN IMMEDIATE when writing), commits
+	// when it answers B_OK, rolls back otherwise, and runs it again while
+	// the database answers busy, up to the busy timeout: body must be safe
+	// to run more than once, and keep its results for after the commit.
+	// Called from inside a body, it runs the inner body as a savepoint of
+	// the transaction under way: its changes are undone when it fails, and
+	// kept or lost with the outer transaction. A write inside a reading
+	// transaction is B_NOT_ALLOWED.
+	status_t Transact(bool write, const std::function<status_t()>& body);
+	bool InTransaction() const;
+
+	// Runs SQL text of one or more statements without parameters (schema).
+	status_t ExecuteScript(const char* sql);
+	// The rowid of the last row this connection inserted.
+	int64 LastInsertId() const;
+
+	// The status for an SQLite result code.
+	static status_t StatusFor(int code);
+
+private:
+	struct CachedStatement {
+		sqlite3_stmt* statement;
+		bool inUse;
+	};
+
+	// Statements are prepared once per connection and kept: the same few
+	// texts run over and over, and preparing costs more than running. A
+	// text already in use (a nested call) is prepared afresh, and
+	// finalized after its use, as is a one-off text.
+	sqlite3_stmt* TakeStatement(const char* sql, StatementUse use, status_t* status);
+	void GiveBack(sqlite3_stmt* statement);
+	status_t Configure(const Options& options);
+	status_t CheckIntegrity();
+	status_t RetryWhileBusy(const std::function<status_t()>& attempt) const;
+	status_t RunBody(bool write, const std::function<status_t()>& body);
+	status_t TransactNested(bool write, const std::function<status_t()>& body);
+
+	sqlite3* fHandle;
+	std::string fPath;
+	int fBusyTimeoutMs;
+	int fDepth;	// of the transaction and its savepoints under way
+	bool fWriting;	// the transaction under way began to write
+	std::unordered_map<std::string, CachedStatement> fStatements;
+};
