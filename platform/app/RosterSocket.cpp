@@ -112,7 +112,7 @@ sockaddr_un RosterSocket::AddressOf(const BString& socketPath)
 	return address;
 }
 
-status_t RosterSocket::Connect(const char* signature, int* socketFd)
+status_t RosterSocket::Connect(const char* signature, int* socketFd, bigtime_t timeout)
 {
 	BString lockPath;
 	BString socketPath;
@@ -122,6 +122,16 @@ status_t RosterSocket::Connect(const char* signature, int* socketFd)
 	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 	if (fd < 0)
 		return status_from_errno(errno);
+	// Set before connecting: a Unix socket's connect waits by the send
+	// timeout while the listener's queue of connections is full.
+	if (timeout <= 0) {
+		// A zero send timeout would mean "wait for ever" to the kernel, and
+		// a negative one is refused; not waiting is what the caller asked.
+		fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+	} else if (timeout != B_INFINITE_TIMEOUT) {
+		timeval limit{(time_t)(timeout / 1000000), (suseconds_t)(timeout % 1000000)};
+		setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+	}
 	sockaddr_un address = AddressOf(socketPath);
 	if (connect(fd, (const sockaddr*)&address, sizeof(address)) != 0) {
 		int error = errno;
@@ -129,7 +139,7 @@ status_t RosterSocket::Connect(const char* signature, int* socketFd)
 		// No socket, or one that a crashed instance left: nobody runs.
 		if (error == ENOENT || error == ECONNREFUSED)
 			return B_BAD_PORT_ID;
-		return status_from_errno(error);
+		return error == EAGAIN ? B_TIMED_OUT : status_from_errno(error);
 	}
 	*socketFd = fd;
 	return B_OK;
@@ -162,17 +172,9 @@ status_t RosterSocket::WriteMessage(int socketFd, const BMessage& message)
 status_t RosterSocket::Send(const char* signature, const BMessage& message, bigtime_t timeout)
 {
 	int fd = -1;
-	status_t status = Connect(signature, &fd);
+	status_t status = Connect(signature, &fd, timeout);
 	if (status != B_OK)
 		return status;
-	if (timeout <= 0) {
-		// A zero send timeout would mean "wait for ever" to the kernel, and
-		// a negative one is refused; not waiting is what the caller asked.
-		fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-	} else if (timeout != B_INFINITE_TIMEOUT) {
-		timeval limit{(time_t)(timeout / 1000000), (suseconds_t)(timeout % 1000000)};
-		setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
-	}
 	status = WriteMessage(fd, message);
 	close(fd);
 	return status;

@@ -1,6 +1,7 @@
 // The roster: naming and guarding its files, delivery from other processes
-// over an application's socket, what the listener refuses, and exclusive
-// and multiple launch with real processes.
+// over an application's socket, what the listener refuses, senders that
+// meet an instance that does not read, and exclusive and multiple launch
+// with real processes.
 #include <AppDefs.h>
 #include <Application.h>
 
@@ -331,6 +332,39 @@ TEST(RosterTest, SendingWithoutPatienceToAnInstanceThatDoesNotReadTimesOutAtOnce
 		bool returned = WaitFor([&] { return done.load(); }, std::chrono::seconds(5));
 		// Closing the listener resets the pending connection, which ends a
 		// send that waits without end; the test then fails instead of hanging.
+		close(wedged);
+		sender.join();
+		unlink(socketPath.String());
+		EXPECT_TRUE(returned);
+		EXPECT_EQ(status, B_TIMED_OUT);
+	}
+}
+
+// An instance whose queue of connections is full (it stopped accepting)
+// makes a sender wait at most its timeout in connect, not for ever.
+TEST(RosterTest, ConnectingToAnInstanceThatAcceptsNothingTimesOut)
+{
+	BString lockPath;
+	BString socketPath;
+	ASSERT_EQ(RosterSocket::PathsFor(kSignature, &lockPath, &socketPath), B_OK);
+	for (bigtime_t timeout : {(bigtime_t)200000, (bigtime_t)0, (bigtime_t)-1}) {
+		SCOPED_TRACE(timeout);
+		int wedged = socket(AF_UNIX, SOCK_STREAM, 0);
+		sockaddr_un address = RosterSocket::AddressOf(socketPath);
+		ASSERT_EQ(bind(wedged, (const sockaddr*)&address, sizeof(address)), 0);
+		// The kernel holds one connection for a listener with no backlog.
+		ASSERT_EQ(listen(wedged, 0), 0);
+		ASSERT_EQ(RosterSocket::Send(kSignature, BMessage('frst'), timeout), B_OK);
+
+		std::atomic<bool> done{false};
+		status_t status = B_OK;
+		std::thread sender([&] {
+			status = RosterSocket::Send(kSignature, BMessage('more'), timeout);
+			done = true;
+		});
+		bool returned = WaitFor([&] { return done.load(); }, std::chrono::seconds(5));
+		// Closing the listener refuses the waiting connect, which ends a
+		// sender that waits without end; the test then fails instead of hanging.
 		close(wedged);
 		sender.join();
 		unlink(socketPath.String());
