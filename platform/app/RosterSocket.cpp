@@ -8,11 +8,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <vector>
+
+#include "EventLoop.h"
 
 namespace {
 
@@ -53,6 +57,26 @@ status_t MakePrivateFolder(const BString& path)
 	if (mkdir(path.String(), 0700) != 0 && errno != EEXIST)
 		return status_from_errno(errno);
 	return CheckPrivateFolder(path.String());
+}
+
+// Makes a new attempt whenever the inotify descriptor reports a change,
+// until one reaches a listener (anything but B_BAD_PORT_ID) or the patience
+// is over; answers the last attempt's status.
+status_t RetryOnChanges(int changes, bigtime_t patience, const std::function<status_t()>& attempt)
+{
+	EventLoop loop;
+	status_t status = B_BAD_PORT_ID;
+	loop.AddWatcher(changes, [&] {
+		char events[4096];
+		while (read(changes, events, sizeof(events)) > 0) {
+		}
+		status = attempt();
+		if (status != B_BAD_PORT_ID)
+			loop.Quit();
+	});
+	loop.AddTimer(patience, [&] { loop.Quit(); });
+	status_t waited = loop.Run();
+	return waited != B_OK ? waited : status;
 }
 
 }	// namespace
@@ -177,6 +201,30 @@ status_t RosterSocket::Send(const char* signature, const BMessage& message, bigt
 		return status;
 	status = WriteMessage(fd, message);
 	close(fd);
+	return status;
+}
+
+status_t RosterSocket::SendWhenListening(const char* signature, const BMessage& message,
+	bigtime_t patience, bigtime_t timeout)
+{
+	BString folder;
+	status_t status = Directory(&folder);
+	if (status != B_OK)
+		return status;
+	// Watched before the first try, so that a socket put in place between
+	// that try and the wait still counts. Without inotify there is the one
+	// try.
+	int changes = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+	if (changes >= 0 && inotify_add_watch(changes, folder.String(), IN_CREATE | IN_MOVED_TO) < 0) {
+		close(changes);
+		changes = -1;
+	}
+	auto attempt = [&] { return Send(signature, message, timeout); };
+	status = attempt();
+	if (status == B_BAD_PORT_ID && changes >= 0 && patience > 0)
+		status = RetryOnChanges(changes, patience, attempt);
+	if (changes >= 0)
+		close(changes);
 	return status;
 }
 

@@ -33,6 +33,12 @@ public:
 	// waiting at most timeout as Connect does.
 	static status_t Send(const char* signature, const BMessage& message,
 		bigtime_t timeout = B_INFINITE_TIMEOUT);
+	// Send, and while nobody listens (B_BAD_PORT_ID) a new try whenever a
+	// file appears in the roster folder, for at most patience: the wait of
+	// a second launch for an instance that holds the lock but has not put
+	// its socket in place yet.
+	static status_t SendWhenListening(const char* signature, const BMessage& message,
+		bigtime_t patience, bigtime_t timeout);
 	static bool IsListening(const char* signature);
 	// Writes one flattened message to a connected socket.
 	static status_t WriteMessage(int socketFd, const BMessage& message);

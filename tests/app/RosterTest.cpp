@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RosterListener.h"
 #include "RosterSocket.h"
 #include "ScopedVariable.h"
 #include "TestEnvironment.h"
@@ -129,6 +130,47 @@ public:
 private:
 	std::string fSaved;
 };
+
+// A looper that keeps the codes of what reaches it and whether it came from
+// another process.
+class Inbox : public BLooper {
+public:
+	Inbox() : BLooper("inbox") {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		fCodes.push_back(message->what);
+		fRemote.push_back(message->IsSourceRemote());
+	}
+
+	bool ReceivedRemote(uint32 code)
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		for (size_t i = 0; i < fCodes.size(); i++) {
+			if (fCodes[i] == code && fRemote[i])
+				return true;
+		}
+		return false;
+	}
+
+private:
+	std::mutex fMutex;
+	std::vector<uint32> fCodes;
+	std::vector<bool> fRemote;
+};
+
+// Whether the process has an inotify descriptor with a watch on something.
+bool WatchesAFolder(pid_t pid)
+{
+	std::string folder = "/proc/" + std::to_string(pid) + "/fdinfo";
+	std::error_code error;
+	for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+		if (lwtest::ReadFile(entry.path().string()).find("inotify wd:") != std::string::npos)
+			return true;
+	}
+	return false;
+}
 
 TEST(RosterTest, FileNamesStaySafeInsideTheFolder)
 {
@@ -456,6 +498,53 @@ TEST(RosterTest, SecondLaunchOfAnExclusiveApplicationHandsOverAndExits)
 	EXPECT_EQ(first.ExitStatus(), 0);
 	EXPECT_TRUE(HasLine(firstLog, "quit"));
 	EXPECT_FALSE(BMessenger(kExclusiveSignature).IsValid());
+}
+
+// The lock is taken by an instance that is still starting (here: this test
+// process, listening only later): the second launch waits for its socket to
+// appear and hands over then.
+TEST(RosterTest, SecondLaunchWaitsForAnInstanceThatIsStillStarting)
+{
+	std::string folder = lwtest::MakeTemporaryFolder("starting");
+	std::string errors = folder + "/second.err";
+	RosterListener listener;
+	ASSERT_EQ(listener.TakeLock(kExclusiveSignature), B_OK);
+	auto* inbox = new Inbox;
+	inbox->Run();
+
+	ChildProcess second({Helper("exclusive"), folder + "/second.log"}, "", errors);
+	ASSERT_TRUE(second.Started());
+	// Once the second launch follows the roster folder, it has found nobody
+	// listening, or is about to.
+	ASSERT_TRUE(WaitFor([&] { return WatchesAFolder(second.Pid()); }));
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	ASSERT_EQ(listener.Listen(inbox->Token()), B_OK);
+
+	ASSERT_TRUE(second.WaitForExit());
+	EXPECT_EQ(second.ExitStatus(), 0);
+	EXPECT_EQ(lwtest::ReadFile(errors), "");
+	EXPECT_TRUE(WaitFor([&] { return inbox->ReceivedRemote(B_SILENT_RELAUNCH); }));
+	listener.Stop();
+	ASSERT_TRUE(inbox->Lock());
+	inbox->Quit();
+}
+
+// An instance that holds the lock and never listens: the second launch
+// gives up after its patience (3 seconds), says so, and still exits 0.
+TEST(RosterTest, SecondLaunchGivesUpOnAnInstanceThatNeverListens)
+{
+	std::string folder = lwtest::MakeTemporaryFolder("silent");
+	std::string errors = folder + "/second.err";
+	RosterListener listener;
+	ASSERT_EQ(listener.TakeLock(kExclusiveSignature), B_OK);
+	bigtime_t start = system_time();
+	ChildProcess second({Helper("exclusive"), folder + "/second.log"}, "", errors);
+	ASSERT_TRUE(second.WaitForExit());
+	EXPECT_GE(system_time() - start, 3000000);
+	EXPECT_EQ(second.ExitStatus(), 0);
+	EXPECT_NE(lwtest::ReadFile(errors).find("runs already but cannot be reached"),
+		std::string::npos) << lwtest::ReadFile(errors);
+	EXPECT_FALSE(HasLine(folder + "/second.log", "ready"));
 }
 
 // Two processes of the multiple helper: both run; the first owns the socket.
