@@ -131,6 +131,68 @@ private:
 	std::string fSaved;
 };
 
+// A socket in the signature's place that listens but never accepts nor
+// reads: an instance that stopped reading.
+class WedgedInstance {
+public:
+	WedgedInstance(const char* signature, int backlog) : fSignature(signature)
+	{
+		BString lockPath;
+		EXPECT_EQ(RosterSocket::PathsFor(signature, &lockPath, &fPath), B_OK);
+		fFd = socket(AF_UNIX, SOCK_STREAM, 0);
+		sockaddr_un address = RosterSocket::AddressOf(fPath);
+		EXPECT_EQ(bind(fFd, (const sockaddr*)&address, sizeof(address)), 0);
+		EXPECT_EQ(listen(fFd, backlog), 0);
+	}
+	~WedgedInstance() { Close(); }
+
+	const char* Signature() const { return fSignature; }
+
+	// Refuses the connections that wait and resets those taken, which ends
+	// a sender that waits on it without end.
+	void Close()
+	{
+		if (fFd < 0)
+			return;
+		close(fFd);
+		unlink(fPath.String());
+		fFd = -1;
+	}
+
+private:
+	const char* fSignature;
+	BString fPath;
+	int fFd;
+};
+
+// Larger than any socket buffer, so the writer has to wait for a reader.
+BMessage BigMessage()
+{
+	std::vector<char> blob(8 << 20, 'x');
+	BMessage big('big ');
+	EXPECT_EQ(big.AddData("blob", B_RAW_TYPE, blob.data(), blob.size()), B_OK);
+	return big;
+}
+
+// Sends to the wedged instance from another thread: the status, or a
+// failure when the send still waited after five seconds (the instance is
+// then closed, so that the test fails instead of hanging).
+status_t SendBeforeTheDeadline(WedgedInstance& wedged, const BMessage& message,
+	bigtime_t timeout)
+{
+	std::atomic<bool> done{false};
+	status_t status = B_OK;
+	std::thread sender([&] {
+		status = RosterSocket::Send(wedged.Signature(), message, timeout);
+		done = true;
+	});
+	bool returned = WaitFor([&] { return done.load(); }, std::chrono::seconds(5));
+	wedged.Close();
+	sender.join();
+	EXPECT_TRUE(returned) << "the send was still waiting at the deadline";
+	return status;
+}
+
 // A looper that keeps the codes of what reaches it and whether it came from
 // another process.
 class Inbox : public BLooper {
@@ -326,59 +388,24 @@ TEST(RosterTest, SocketLeftByACrashedInstanceIsReplaced)
 
 TEST(RosterTest, SendingToAnInstanceThatDoesNotReadTimesOut)
 {
-	BString lockPath;
-	BString socketPath;
-	ASSERT_EQ(RosterSocket::PathsFor(kSignature, &lockPath, &socketPath), B_OK);
 	// It takes connections (the kernel does, up to the backlog) but never
 	// reads them.
-	int wedged = socket(AF_UNIX, SOCK_STREAM, 0);
-	sockaddr_un address = RosterSocket::AddressOf(socketPath);
-	ASSERT_EQ(bind(wedged, (const sockaddr*)&address, sizeof(address)), 0);
-	ASSERT_EQ(listen(wedged, 4), 0);
-
-	// Larger than any socket buffer, so the writer has to wait for a reader.
-	std::vector<char> blob(8 << 20, 'x');
-	BMessage big('big ');
-	ASSERT_EQ(big.AddData("blob", B_RAW_TYPE, blob.data(), blob.size()), B_OK);
+	WedgedInstance wedged(kSignature, 4);
+	BMessage big = BigMessage();
 	EXPECT_EQ(RosterSocket::Send(kSignature, big, 200000), B_TIMED_OUT);
 	EXPECT_EQ(BMessenger(kSignature).SendMessage(&big, nullptr, 200000), B_TIMED_OUT);
-	close(wedged);
-	unlink(socketPath.String());
 }
 
 // A timeout of zero or less means "do not wait", never "wait for ever".
 TEST(RosterTest, SendingWithoutPatienceToAnInstanceThatDoesNotReadTimesOutAtOnce)
 {
-	BString lockPath;
-	BString socketPath;
-	ASSERT_EQ(RosterSocket::PathsFor(kSignature, &lockPath, &socketPath), B_OK);
-	std::vector<char> blob(8 << 20, 'x');
-	BMessage big('big ');
-	ASSERT_EQ(big.AddData("blob", B_RAW_TYPE, blob.data(), blob.size()), B_OK);
-
+	BMessage big = BigMessage();
 	for (bigtime_t timeout : {(bigtime_t)0, (bigtime_t)-1, (bigtime_t)-5000000}) {
 		SCOPED_TRACE(timeout);
-		int wedged = socket(AF_UNIX, SOCK_STREAM, 0);
-		sockaddr_un address = RosterSocket::AddressOf(socketPath);
-		ASSERT_EQ(bind(wedged, (const sockaddr*)&address, sizeof(address)), 0);
-		ASSERT_EQ(listen(wedged, 4), 0);
+		WedgedInstance wedged(kSignature, 4);
 		// What fits in the socket's buffer still goes.
 		EXPECT_EQ(RosterSocket::Send(kSignature, BMessage('tiny'), timeout), B_OK);
-
-		std::atomic<bool> done{false};
-		status_t status = B_OK;
-		std::thread sender([&] {
-			status = RosterSocket::Send(kSignature, big, timeout);
-			done = true;
-		});
-		bool returned = WaitFor([&] { return done.load(); }, std::chrono::seconds(5));
-		// Closing the listener resets the pending connection, which ends a
-		// send that waits without end; the test then fails instead of hanging.
-		close(wedged);
-		sender.join();
-		unlink(socketPath.String());
-		EXPECT_TRUE(returned);
-		EXPECT_EQ(status, B_TIMED_OUT);
+		EXPECT_EQ(SendBeforeTheDeadline(wedged, big, timeout), B_TIMED_OUT);
 	}
 }
 
@@ -386,32 +413,12 @@ TEST(RosterTest, SendingWithoutPatienceToAnInstanceThatDoesNotReadTimesOutAtOnce
 // makes a sender wait at most its timeout in connect, not for ever.
 TEST(RosterTest, ConnectingToAnInstanceThatAcceptsNothingTimesOut)
 {
-	BString lockPath;
-	BString socketPath;
-	ASSERT_EQ(RosterSocket::PathsFor(kSignature, &lockPath, &socketPath), B_OK);
 	for (bigtime_t timeout : {(bigtime_t)200000, (bigtime_t)0, (bigtime_t)-1}) {
 		SCOPED_TRACE(timeout);
-		int wedged = socket(AF_UNIX, SOCK_STREAM, 0);
-		sockaddr_un address = RosterSocket::AddressOf(socketPath);
-		ASSERT_EQ(bind(wedged, (const sockaddr*)&address, sizeof(address)), 0);
 		// The kernel holds one connection for a listener with no backlog.
-		ASSERT_EQ(listen(wedged, 0), 0);
+		WedgedInstance wedged(kSignature, 0);
 		ASSERT_EQ(RosterSocket::Send(kSignature, BMessage('frst'), timeout), B_OK);
-
-		std::atomic<bool> done{false};
-		status_t status = B_OK;
-		std::thread sender([&] {
-			status = RosterSocket::Send(kSignature, BMessage('more'), timeout);
-			done = true;
-		});
-		bool returned = WaitFor([&] { return done.load(); }, std::chrono::seconds(5));
-		// Closing the listener refuses the waiting connect, which ends a
-		// sender that waits without end; the test then fails instead of hanging.
-		close(wedged);
-		sender.join();
-		unlink(socketPath.String());
-		EXPECT_TRUE(returned);
-		EXPECT_EQ(status, B_TIMED_OUT);
+		EXPECT_EQ(SendBeforeTheDeadline(wedged, BMessage('more'), timeout), B_TIMED_OUT);
 	}
 }
 
