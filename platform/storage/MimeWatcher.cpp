@@ -204,9 +204,9 @@ void
 MimeWatcher::Run()
 {
 	fLoop->Run();
-	// Ended by StopThread rather than by finding no target left: the read
-	// position is still recorded.
 	std::lock_guard<std::mutex> targets(fTargetsLock);
+	// Still running: StopThread ended the loop, not DeliverNew finding no
+	// target left, so the read position is still recorded.
 	if (fRunning)
 		ForgetReader();
 }
