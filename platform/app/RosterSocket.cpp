@@ -230,9 +230,11 @@ status_t RosterSocket::SendWhenListening(const char* signature, const BMessage& 
 
 bool RosterSocket::IsListening(const char* signature)
 {
+	// Without waiting: an instance whose queue of connections is full runs
+	// too, it only reads nothing.
 	int fd = -1;
-	if (Connect(signature, &fd) != B_OK)
-		return false;
-	close(fd);
-	return true;
+	status_t status = Connect(signature, &fd, 0);
+	if (status == B_OK)
+		close(fd);
+	return status == B_OK || status == B_TIMED_OUT;
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -174,23 +175,30 @@ BMessage BigMessage()
 	return big;
 }
 
-// Sends to the wedged instance from another thread: the status, or a
-// failure when the send still waited after five seconds (the instance is
-// then closed, so that the test fails instead of hanging).
-status_t SendBeforeTheDeadline(WedgedInstance& wedged, const BMessage& message,
-	bigtime_t timeout)
+// Runs a call that meets the wedged instance in another thread: its status,
+// or a failure when it still waited after five seconds (the instance is
+// then closed, which ends a wait without end, so that the test fails
+// instead of hanging).
+status_t BeforeTheDeadline(WedgedInstance& wedged, const std::function<status_t()>& call)
 {
 	std::atomic<bool> done{false};
 	status_t status = B_OK;
-	std::thread sender([&] {
-		status = RosterSocket::Send(wedged.Signature(), message, timeout);
+	std::thread caller([&] {
+		status = call();
 		done = true;
 	});
 	bool returned = WaitFor([&] { return done.load(); }, std::chrono::seconds(5));
 	wedged.Close();
-	sender.join();
-	EXPECT_TRUE(returned) << "the send was still waiting at the deadline";
+	caller.join();
+	EXPECT_TRUE(returned) << "the call was still waiting at the deadline";
 	return status;
+}
+
+status_t SendBeforeTheDeadline(WedgedInstance& wedged, const BMessage& message,
+	bigtime_t timeout)
+{
+	return BeforeTheDeadline(wedged,
+		[&] { return RosterSocket::Send(wedged.Signature(), message, timeout); });
 }
 
 // A looper that keeps the codes of what reaches it and whether it came from
@@ -420,6 +428,12 @@ TEST(RosterTest, ConnectingToAnInstanceThatAcceptsNothingTimesOut)
 		ASSERT_EQ(RosterSocket::Send(kSignature, BMessage('frst'), timeout), B_OK);
 		EXPECT_EQ(SendBeforeTheDeadline(wedged, BMessage('more'), timeout), B_TIMED_OUT);
 	}
+	// Whether it runs is answered at once: it does, though it reads nothing.
+	WedgedInstance wedged(kSignature, 0);
+	ASSERT_EQ(RosterSocket::Send(kSignature, BMessage('frst'), 0), B_OK);
+	EXPECT_EQ(BeforeTheDeadline(wedged, [] {
+		return BMessenger(kSignature).IsValid() ? B_OK : B_BAD_PORT_ID;
+	}), B_OK);
 }
 
 TEST(RosterTest, ConnectionsFromAnotherUserAreDropped)
