@@ -4,13 +4,11 @@
 #include "Application.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 #include "DisplayChoice.h"
@@ -34,12 +32,11 @@ const int32 kMaxSignatureLength = 240;
 const bigtime_t kWindowQuitTimeout = 10 * 1000000;
 
 // A second launch may find the lock taken by an instance that has not
-// bound its socket yet; it retries this long before it gives up.
+// put its socket in place yet; it waits this long before it gives up.
 const bigtime_t kHandOverPatience = 3 * 1000000;
 // An instance that takes the connection but does not read is given this
 // long before the second launch gives up on it.
 const bigtime_t kHandOverWriteTimeout = 10 * 1000000;
-const auto kHandOverRetryInterval = std::chrono::milliseconds(20);
 
 bool IsValidSignature(const char* signature)
 {
@@ -195,12 +192,8 @@ void BApplication::HandOverLaunch()
 	std::vector<std::string> arguments = ReadCommandLine();
 	if (arguments.size() > 1)
 		AddArguments(&relaunch, arguments);
-	bigtime_t deadline = system_time() + kHandOverPatience;
-	status_t status = RosterSocket::Send(fSignature.String(), relaunch, kHandOverWriteTimeout);
-	while (status == B_BAD_PORT_ID && system_time() < deadline) {
-		std::this_thread::sleep_for(kHandOverRetryInterval);
-		status = RosterSocket::Send(fSignature.String(), relaunch, kHandOverWriteTimeout);
-	}
+	status_t status = RosterSocket::SendWhenListening(fSignature.String(), relaunch,
+		kHandOverPatience, kHandOverWriteTimeout);
 	if (status != B_OK) {
 		fprintf(stderr, "BApplication: \"%s\" runs already but cannot be reached: %s\n",
 			fSignature.String(), status_text(status));

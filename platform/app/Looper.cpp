@@ -1,10 +1,10 @@
 // BLooper: the queue (a deque under fQueueMutex), the loop that takes one
 // message at a time and handles it with fLock held, and the two ways a loop
 // ends. Lock order: the registry table, then the queue mutex; the looper's
-// own lock is never awaited with either of them held.
+// own lock is never awaited with either of them held. Every release of the
+// lock goes through ReleaseLock, which tells the registry, so that threads
+// waiting for this looper there (LockTarget, AskToQuit) look again.
 #include "Looper.h"
-
-#include <chrono>
 
 #include "AppDefs.h"
 #include "LooperRegistry.h"
@@ -12,9 +12,6 @@
 namespace {
 
 const thread_id kNoThread = -1;
-
-// How often AskToQuit looks whether the looper has answered.
-const auto kQuitPollInterval = std::chrono::milliseconds(2);
 
 }	// namespace
 
@@ -115,13 +112,14 @@ void BLooper::Loop()
 		fLock.Lock();
 		// A quit from outside may have come while this thread waited.
 		if (IsLoopEnding()) {
-			fLock.Unlock();
+			ReleaseLock();
 			return;
 		}
 		DispatchLocked(next->message.release(), next->handlerToken);
+		// Counted before the lock goes: its release is what wakes AskToQuit.
 		fDispatched.fetch_add(1);
 		bool ending = IsLoopEnding();
-		fLock.Unlock();
+		ReleaseLock();
 		if (ending)
 			return;
 	}
@@ -131,7 +129,7 @@ void BLooper::DispatchNow(BMessage* message)
 {
 	fLock.Lock();
 	DispatchLocked(message, kPreferredHandlerToken);
-	fLock.Unlock();
+	ReleaseLock();
 }
 
 void BLooper::DispatchLocked(BMessage* message, int32 handlerToken)
@@ -229,7 +227,14 @@ bool BLooper::IsLoopEnding() const
 void BLooper::ReleaseAllLocks()
 {
 	while (fLock.IsLocked())
-		fLock.Unlock();
+		ReleaseLock();
+}
+
+void BLooper::ReleaseLock()
+{
+	fLock.Unlock();
+	if (!fLock.IsLocked())
+		LooperRegistry::Default().LockReleased();
 }
 
 status_t BLooper::PostMessage(uint32 command)
@@ -322,19 +327,14 @@ status_t BLooper::AskToQuit(int32 token, bigtime_t timeout)
 	// Saturated: the longest timeouts must not overflow into the past.
 	bigtime_t now = system_time();
 	bigtime_t deadline = timeout > B_INFINITE_TIMEOUT - now ? B_INFINITE_TIMEOUT : now + timeout;
-	for (;;) {
-		bool refused = false;
-		if (!registry.Visit(token, [&](BLooper* looper) {
-				refused = ticket != 0 && looper->fDispatched.load() >= ticket
-					&& !looper->IsLoopEnding();
-			}))
-			return B_OK;
-		if (refused)
-			return B_CANCELED;
-		if (system_time() >= deadline)
-			return B_TIMED_OUT;
-		std::this_thread::sleep_for(kQuitPollInterval);
-	}
+	// Granted, the looper leaves the table; refused, it has handled the
+	// request and goes on.
+	status_t status = registry.WaitFor(token, deadline, [ticket](BLooper* looper) {
+		return ticket != 0 && looper->fDispatched.load() >= ticket && !looper->IsLoopEnding();
+	});
+	if (status == B_BAD_PORT_ID)
+		return B_OK;
+	return status == B_OK ? B_CANCELED : B_TIMED_OUT;
 }
 
 bool BLooper::Lock()
@@ -344,7 +344,7 @@ bool BLooper::Lock()
 
 void BLooper::Unlock()
 {
-	fLock.Unlock();
+	ReleaseLock();
 }
 
 status_t BLooper::LockWithTimeout(bigtime_t timeout)

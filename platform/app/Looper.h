@@ -96,6 +96,7 @@ private:
 	BHandler* ResolveHandler(int32 handlerToken) const;
 	status_t Enqueue(BMessage* message, int32 handlerToken, bool remote, uint64* ticket);
 	void ReleaseAllLocks();
+	void ReleaseLock();
 	// Ends a loop that runs in fThread from another thread, and joins it.
 	void EndLoopFromOutside();
 

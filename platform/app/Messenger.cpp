@@ -3,9 +3,6 @@
 // whose running application is reached through its roster socket.
 #include "Messenger.h"
 
-#include <chrono>
-#include <thread>
-
 #include "Looper.h"
 #include "LooperRegistry.h"
 #include "RosterSocket.h"
@@ -110,18 +107,10 @@ bool BMessenger::LockTarget() const
 	if (!IsTargetLocal())
 		return false;
 	// The table must not stay locked while we wait for the looper (its
-	// thread may post through the table meanwhile), so try and retry.
-	for (;;) {
-		bool locked = false;
-		bool found = LooperRegistry::Default().Visit(fLooperToken, [&](BLooper* target) {
-			locked = target->LockWithTimeout(0) == B_OK;
-		});
-		if (!found)
-			return false;
-		if (locked)
-			return true;
-		std::this_thread::sleep_for(std::chrono::microseconds(200));
-	}
+	// thread may post through the table meanwhile): the registry tries with
+	// the table locked and waits for the next release with it unlocked.
+	return LooperRegistry::Default().WaitFor(fLooperToken, B_INFINITE_TIMEOUT,
+		[](BLooper* target) { return target->LockWithTimeout(0) == B_OK; }) == B_OK;
 }
 
 status_t BMessenger::SendMessage(uint32 command, BHandler* replyTo) const

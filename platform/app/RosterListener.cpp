@@ -2,12 +2,13 @@
 // serves connections. Connections are served one after another, so that
 // messages from senders that run one after another (a script of lw sends)
 // arrive in the order they were sent; a receive timeout keeps a client that
-// stalls from holding the socket for long.
+// stalls from holding the socket for long. The socket is bound under a
+// passing name and renamed into place once it listens, so that whoever sees
+// the socket's name appear (a second launch waiting for it) can connect.
 #include "RosterListener.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,6 +22,16 @@ namespace {
 
 const int kBacklog = 16;
 const int kReceiveTimeoutSeconds = 5;
+
+// The name the socket is bound under until it listens: the socket's own
+// with another extension, so it is no longer and still fits an address.
+BString PassingPath(const BString& socketPath)
+{
+	BString path(socketPath);
+	path.Truncate(path.FindLast('.'));
+	path << ".new";
+	return path;
+}
 
 // Reads a connected socket as a stream, so that the flat format itself
 // says where each message ends.
@@ -51,7 +62,6 @@ RosterListener::RosterListener()
 	:
 	fLockFd(-1),
 	fListenFd(-1),
-	fWakeFds{-1, -1},
 	fLooperToken(-1),
 	fConnection(-1),
 	fStopping(false)
@@ -84,22 +94,29 @@ status_t RosterListener::Listen(int32 looperToken)
 {
 	if (fLockFd < 0)
 		return B_NO_INIT;
+	if (fLoop.InitCheck() != B_OK)
+		return fLoop.InitCheck();
 	fLooperToken = looperToken;
 	// Holding the lock means no live instance owns a socket file there.
+	BString passingPath = PassingPath(fSocketPath);
 	unlink(fSocketPath.String());
-	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	unlink(passingPath.String());
+	// Not blocking: the loop only calls accept when a connection waits, and
+	// a connection that is gone by then must not leave it stuck there.
+	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 	if (fd < 0)
 		return status_from_errno(errno);
-	sockaddr_un address = RosterSocket::AddressOf(fSocketPath);
-	if (bind(fd, (const sockaddr*)&address, sizeof(address)) != 0
-		|| listen(fd, kBacklog) != 0 || pipe2(fWakeFds, O_CLOEXEC) != 0) {
+	sockaddr_un address = RosterSocket::AddressOf(passingPath);
+	if (bind(fd, (const sockaddr*)&address, sizeof(address)) != 0 || listen(fd, kBacklog) != 0
+		|| rename(passingPath.String(), fSocketPath.String()) != 0) {
 		status_t status = status_from_errno(errno);
 		close(fd);
-		unlink(fSocketPath.String());
+		unlink(passingPath.String());
 		return status;
 	}
 	fListenFd = fd;
-	fThread = std::thread([this] { ListenLoop(); });
+	fLoop.AddWatcher(fListenFd, [this] { AcceptOne(); });
+	fThread = std::thread([this] { fLoop.Run(); });
 	return B_OK;
 }
 
@@ -107,8 +124,7 @@ void RosterListener::Stop()
 {
 	if (fThread.joinable()) {
 		fStopping.store(true);
-		char wake = 1;
-		(void)!write(fWakeFds[1], &wake, 1);
+		fLoop.Quit();
 		{
 			std::lock_guard<std::mutex> guard(fConnectionMutex);
 			if (fConnection >= 0)
@@ -121,11 +137,6 @@ void RosterListener::Stop()
 		unlink(fSocketPath.String());
 		fListenFd = -1;
 	}
-	for (int& fd : fWakeFds) {
-		if (fd >= 0)
-			close(fd);
-		fd = -1;
-	}
 	if (fLockFd >= 0) {
 		// Closing the only descriptor of the lock file releases the lock.
 		close(fLockFd);
@@ -133,26 +144,14 @@ void RosterListener::Stop()
 	}
 }
 
-void RosterListener::ListenLoop()
+void RosterListener::AcceptOne()
 {
-	while (!fStopping.load()) {
-		pollfd watched[2] = {{fListenFd, POLLIN, 0}, {fWakeFds[0], POLLIN, 0}};
-		if (poll(watched, 2, -1) < 0) {
-			if (errno == EINTR)
-				continue;
-			return;
-		}
-		if (watched[1].revents != 0)
-			return;
-		if ((watched[0].revents & POLLIN) == 0)
-			continue;
-		int connection = accept4(fListenFd, nullptr, nullptr, SOCK_CLOEXEC);
-		if (connection < 0)
-			continue;
-		if (PeerIsSameUser(connection))
-			Serve(connection);
-		close(connection);
-	}
+	int connection = accept4(fListenFd, nullptr, nullptr, SOCK_CLOEXEC);
+	if (connection < 0)
+		return;
+	if (PeerIsSameUser(connection))
+		Serve(connection);
+	close(connection);
 }
 
 bool RosterListener::PeerIsSameUser(int connection) const

@@ -8,11 +8,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <vector>
+
+#include "EventLoop.h"
 
 namespace {
 
@@ -53,6 +57,26 @@ status_t MakePrivateFolder(const BString& path)
 	if (mkdir(path.String(), 0700) != 0 && errno != EEXIST)
 		return status_from_errno(errno);
 	return CheckPrivateFolder(path.String());
+}
+
+// Makes a new attempt whenever the inotify descriptor reports a change,
+// until one reaches a listener (anything but B_BAD_PORT_ID) or the patience
+// is over; answers the last attempt's status.
+status_t RetryOnChanges(int changes, bigtime_t patience, const std::function<status_t()>& attempt)
+{
+	EventLoop loop;
+	status_t status = B_BAD_PORT_ID;
+	loop.AddWatcher(changes, [&] {
+		char events[4096];
+		while (read(changes, events, sizeof(events)) > 0) {
+		}
+		status = attempt();
+		if (status != B_BAD_PORT_ID)
+			loop.Quit();
+	});
+	loop.AddTimer(patience, [&] { loop.Quit(); });
+	status_t waited = loop.Run();
+	return waited != B_OK ? waited : status;
 }
 
 }	// namespace
@@ -112,7 +136,7 @@ sockaddr_un RosterSocket::AddressOf(const BString& socketPath)
 	return address;
 }
 
-status_t RosterSocket::Connect(const char* signature, int* socketFd)
+status_t RosterSocket::Connect(const char* signature, int* socketFd, bigtime_t timeout)
 {
 	BString lockPath;
 	BString socketPath;
@@ -122,6 +146,16 @@ status_t RosterSocket::Connect(const char* signature, int* socketFd)
 	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 	if (fd < 0)
 		return status_from_errno(errno);
+	// Set before connecting: a Unix socket's connect waits by the send
+	// timeout while the listener's queue of connections is full.
+	if (timeout <= 0) {
+		// A zero send timeout would mean "wait for ever" to the kernel, and
+		// a negative one is refused; not waiting is what the caller asked.
+		fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+	} else if (timeout != B_INFINITE_TIMEOUT) {
+		timeval limit{(time_t)(timeout / 1000000), (suseconds_t)(timeout % 1000000)};
+		setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+	}
 	sockaddr_un address = AddressOf(socketPath);
 	if (connect(fd, (const sockaddr*)&address, sizeof(address)) != 0) {
 		int error = errno;
@@ -129,7 +163,7 @@ status_t RosterSocket::Connect(const char* signature, int* socketFd)
 		// No socket, or one that a crashed instance left: nobody runs.
 		if (error == ENOENT || error == ECONNREFUSED)
 			return B_BAD_PORT_ID;
-		return status_from_errno(error);
+		return error == EAGAIN ? B_TIMED_OUT : status_from_errno(error);
 	}
 	*socketFd = fd;
 	return B_OK;
@@ -162,27 +196,45 @@ status_t RosterSocket::WriteMessage(int socketFd, const BMessage& message)
 status_t RosterSocket::Send(const char* signature, const BMessage& message, bigtime_t timeout)
 {
 	int fd = -1;
-	status_t status = Connect(signature, &fd);
+	status_t status = Connect(signature, &fd, timeout);
 	if (status != B_OK)
 		return status;
-	if (timeout <= 0) {
-		// A zero send timeout would mean "wait for ever" to the kernel, and
-		// a negative one is refused; not waiting is what the caller asked.
-		fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-	} else if (timeout != B_INFINITE_TIMEOUT) {
-		timeval limit{(time_t)(timeout / 1000000), (suseconds_t)(timeout % 1000000)};
-		setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
-	}
 	status = WriteMessage(fd, message);
 	close(fd);
 	return status;
 }
 
+status_t RosterSocket::SendWhenListening(const char* signature, const BMessage& message,
+	bigtime_t patience, bigtime_t timeout)
+{
+	BString folder;
+	status_t status = Directory(&folder);
+	if (status != B_OK)
+		return status;
+	// Watched before the first try, so that a socket put in place between
+	// that try and the wait still counts. Without inotify there is the one
+	// try.
+	int changes = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+	if (changes >= 0 && inotify_add_watch(changes, folder.String(), IN_CREATE | IN_MOVED_TO) < 0) {
+		close(changes);
+		changes = -1;
+	}
+	auto attempt = [&] { return Send(signature, message, timeout); };
+	status = attempt();
+	if (status == B_BAD_PORT_ID && changes >= 0 && patience > 0)
+		status = RetryOnChanges(changes, patience, attempt);
+	if (changes >= 0)
+		close(changes);
+	return status;
+}
+
 bool RosterSocket::IsListening(const char* signature)
 {
+	// Without waiting: an instance whose queue of connections is full runs
+	// too, it only reads nothing.
 	int fd = -1;
-	if (Connect(signature, &fd) != B_OK)
-		return false;
-	close(fd);
-	return true;
+	status_t status = Connect(signature, &fd, 0);
+	if (status == B_OK)
+		close(fd);
+	return status == B_OK || status == B_TIMED_OUT;
 }

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <X11/Xatom.h>
@@ -487,13 +485,14 @@ X11Backend::X11Backend(Display* display)
 	fAtoms->motifHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
 	fAtoms->netName = XInternAtom(display, "_NET_WM_NAME", False);
 	fAtoms->utf8String = XInternAtom(display, "UTF8_STRING", False);
-	if (pipe2(fWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-		fprintf(stderr, "cannot make the display thread's wake pipe: %s\n", strerror(errno));
+	if (fLoop.InitCheck() != B_OK) {
+		fprintf(stderr, "cannot make the display thread's wake-up: %s\n",
+			status_text(fLoop.InitCheck()));
 		_exit(1);
 	}
 	fThread = std::thread([this] { Run(); });
-	// The process may exit with the thread blocked in poll; it owns nothing
-	// that needs an orderly end.
+	// The process may exit with the thread waiting in its loop; it owns
+	// nothing that needs an orderly end.
 	fThread.detach();
 }
 
@@ -522,10 +521,7 @@ BRect X11Backend::FitFrame(BRect frame) const
 
 void X11Backend::Wake()
 {
-	char byte = 1;
-	// A full pipe already wakes the thread; nothing is lost.
-	ssize_t ignored = write(fWakePipe[1], &byte, 1);
-	(void)ignored;
+	fLoop.Wake();
 }
 
 void X11Backend::Queue(std::function<void()> command)
@@ -566,30 +562,29 @@ X11Window* X11Backend::TopmostPopup() const
 
 void X11Backend::Run()
 {
-	int connection = ConnectionNumber(fDisplay);
-	for (;;) {
-		{
-			std::lock_guard<std::mutex> guard(fLock);
-			std::deque<std::function<void()>> commands;
-			commands.swap(fCommands);
-			for (auto& command : commands)
-				command();
-			while (XPending(fDisplay) > 0) {
-				XEvent event;
-				XNextEvent(fDisplay, &event);
-				HandleEvent(event);
-			}
-			XFlush(fDisplay);
-		}
-		pollfd descriptors[2] = {{connection, POLLIN, 0}, {fWakePipe[0], POLLIN, 0}};
-		if (poll(descriptors, 2, -1) < 0 && errno != EINTR) {
-			fprintf(stderr, "the display thread cannot wait for events: %s\n", strerror(errno));
-			_exit(1);
-		}
-		char drain[64];
-		while (read(fWakePipe[0], drain, sizeof(drain)) > 0) {
-		}
+	// After a wake-up too, not only when the connection is readable: Xlib
+	// may have read events into its own queue while it wrote.
+	fLoop.AddWatcher(ConnectionNumber(fDisplay), [this] { Pump(); });
+	fLoop.SetWakeHandler([this] { Pump(); });
+	Pump();
+	status_t status = fLoop.Run();
+	fprintf(stderr, "the display thread cannot wait for events: %s\n", status_text(status));
+	_exit(1);
+}
+
+void X11Backend::Pump()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	std::deque<std::function<void()>> commands;
+	commands.swap(fCommands);
+	for (auto& command : commands)
+		command();
+	while (XPending(fDisplay) > 0) {
+		XEvent event;
+		XNextEvent(fDisplay, &event);
+		HandleEvent(event);
 	}
+	XFlush(fDisplay);
 }
 
 void X11Backend::HandleEvent(XEvent& event)

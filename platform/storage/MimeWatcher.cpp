@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -13,9 +11,10 @@
 
 namespace {
 
-// How often the thread looks at the journal when no inotify event came:
-// a safety net for missed events and file systems without inotify.
-const int kSafetyIntervalMs = 500;
+// How often the thread looks at the journal whatever inotify says: a
+// safety net for missed events and file systems without inotify. A tick
+// with no event since the one before finds the thread idle.
+const bigtime_t kSafetyInterval = 500000;
 const int64 kRowsPerRead = 512;
 // The recorded position lags the real one by at most this many rows while
 // notices flow; it catches up whenever the thread is idle.
@@ -24,27 +23,25 @@ const bigtime_t kPostTimeout = 500000;
 
 }	// namespace
 
-
-MimeWatcher&
-MimeWatcher::Default()
+MimeWatcher& MimeWatcher::Default()
 {
 	static MimeWatcher sWatcher;
 	return sWatcher;
 }
 
-
 MimeWatcher::MimeWatcher()
 	:
+	fNextSerial(1),
+	fSendingTo(0),
 	fRunning(false),
 	fStop(false),
 	fInotify(-1),
-	fWake(-1),
+	fFolderChanged(false),
 	fPosition(0),
 	fRecordedPosition(0),
 	fToken(0)
 {
 }
-
 
 MimeWatcher::~MimeWatcher()
 {
@@ -52,9 +49,7 @@ MimeWatcher::~MimeWatcher()
 	StopThread();
 }
 
-
-status_t
-MimeWatcher::Add(const BMessenger& target)
+status_t MimeWatcher::Add(const BMessenger& target)
 {
 	if (!target.IsValid())
 		return B_BAD_VALUE;
@@ -78,23 +73,29 @@ MimeWatcher::Add(const BMessenger& target)
 	status_t status = fReader.Transact(false, [this, &end]() { return fReader.LastChange(&end); });
 	if (status != B_OK)
 		return status;
-	fTargets.push_back(Target{target, end});
+	fTargets.push_back(Target{target, end, fNextSerial++});
 	return B_OK;
 }
 
-
-status_t
-MimeWatcher::Remove(const BMessenger& target)
+status_t MimeWatcher::Remove(const BMessenger& target)
 {
-	std::lock_guard<std::mutex> lifecycle(fLifecycleLock);
-	bool empty;
 	{
-		std::lock_guard<std::mutex> targets(fTargetsLock);
+		std::unique_lock<std::mutex> targets(fTargetsLock);
 		auto found = std::find_if(fTargets.begin(), fTargets.end(),
 			[&target](const Target& existing) { return existing.messenger == target; });
 		if (found == fTargets.end())
 			return B_BAD_VALUE;
+		uint64 serial = found->serial;
 		fTargets.erase(found);
+		// A notice on its way to it still arrives; none after this.
+		fSendEnded.wait(targets, [this, serial] { return fSendingTo != serial; });
+	}
+	// Whether the last target has gone is decided with Add shut out, so that
+	// the thread never stops under a target that has just come.
+	std::lock_guard<std::mutex> lifecycle(fLifecycleLock);
+	bool empty;
+	{
+		std::lock_guard<std::mutex> targets(fTargetsLock);
 		empty = fTargets.empty();
 	}
 	if (empty)
@@ -102,21 +103,20 @@ MimeWatcher::Remove(const BMessenger& target)
 	return B_OK;
 }
 
-
-int32
-MimeWatcher::CountTargets()
+int32 MimeWatcher::CountTargets()
 {
 	std::lock_guard<std::mutex> targets(fTargetsLock);
 	return (int32)fTargets.size();
 }
 
-
-status_t
-MimeWatcher::StartThread()
+status_t MimeWatcher::StartThread()
 {
 	std::string path = MimeDatabase::DefaultPath();
 	if (path.empty())
 		return B_ENTRY_NOT_FOUND;
+	auto loop = std::make_unique<EventLoop>();
+	if (loop->InitCheck() != B_OK)
+		return loop->InitCheck();
 	status_t status = fReader.Open(path);
 	if (status != B_OK)
 		return status;
@@ -139,78 +139,87 @@ MimeWatcher::StartThread()
 		std::string folder = std::filesystem::path(path).parent_path().string();
 		inotify_add_watch(fInotify, folder.c_str(),
 			IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_DELETE);
+		loop->AddWatcher(fInotify, [this] { HandleFolderEvents(); });
 	}
-	fWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+	loop->AddTimer(kSafetyInterval, [this] {
+		bool idle = !fFolderChanged;
+		fFolderChanged = false;
+		if (!DeliverNew(idle))
+			fLoop->Quit();
+	});
+	fLoop = std::move(loop);
+	fFolderChanged = false;
 	fStop = false;
 	fRunning = true;
 	fThread = std::thread(&MimeWatcher::Run, this);
 	return B_OK;
 }
 
-
-void
-MimeWatcher::StopThread()
+void MimeWatcher::StopThread()
 {
 	if (fThread.joinable()) {
 		fStop = true;
-		uint64 one = 1;
-		if (fWake >= 0 && write(fWake, &one, sizeof(one)) < 0) {
-			// The eventfd counter cannot overflow from one write; the
-			// safety interval wakes the thread in any case.
-		}
+		fLoop->Quit();
 		fThread.join();
 	}
+	fLoop.reset();
 	if (fInotify >= 0)
 		close(fInotify);
-	if (fWake >= 0)
-		close(fWake);
 	fInotify = -1;
-	fWake = -1;
 	std::lock_guard<std::mutex> targets(fTargetsLock);
 	fRunning = false;
 	fReader.Close();
 }
 
-
-void
-MimeWatcher::Run()
+void MimeWatcher::Run()
 {
-	while (!fStop) {
-		pollfd waits[2] = {{fWake, POLLIN, 0}, {fInotify, POLLIN, 0}};
-		int ready = poll(waits, fInotify >= 0 ? 2 : 1, kSafetyIntervalMs);
-		char events[4096];
-		while (fInotify >= 0 && read(fInotify, events, sizeof(events)) > 0) {
-		}
-		if (fStop)
-			break;
-		if (!DeliverNew(ready == 0))
-			return;
-	}
+	fLoop->Run();
 	std::lock_guard<std::mutex> targets(fTargetsLock);
-	ForgetReader();
+	// Still running: StopThread ended the loop, not DeliverNew finding no
+	// target left, so the read position is still recorded.
+	if (fRunning)
+		ForgetReader();
 }
 
-
-bool
-MimeWatcher::DeliverNew(bool idle)
+void MimeWatcher::HandleFolderEvents()
 {
-	std::lock_guard<std::mutex> targets(fTargetsLock);
+	char events[4096];
+	while (read(fInotify, events, sizeof(events)) > 0) {
+	}
+	fFolderChanged = true;
+	if (!DeliverNew(false))
+		fLoop->Quit();
+}
+
+bool MimeWatcher::DeliverNew(bool idle)
+{
 	for (;;) {
 		std::vector<MimeDatabase::Change> changes;
-		status_t status = fReader.Transact(false, [this, &changes]() {
-			return fReader.ReadChanges(fPosition, kRowsPerRead, &changes);
-		});
-		// A failed read is tried again at the next wake-up.
-		if (status != B_OK)
-			break;
+		std::vector<Target> targets;
+		{
+			std::lock_guard<std::mutex> guard(fTargetsLock);
+			status_t status = fReader.Transact(false, [this, &changes]() {
+				return fReader.ReadChanges(fPosition, kRowsPerRead, &changes);
+			});
+			// A failed read is tried again at the next wake-up.
+			if (status != B_OK || changes.empty())
+				break;
+			// Whoever is added from here on gets none of these rows: Add
+			// reads the journal's end after them.
+			targets = fTargets;
+		}
 		for (const MimeDatabase::Change& change : changes) {
 			Post(change.id, change.which, change.type.c_str(),
-				change.hasExtraType ? change.extraType.c_str() : nullptr);
-			fPosition = change.id;
+				change.hasExtraType ? change.extraType.c_str() : nullptr, targets);
+		}
+		{
+			std::lock_guard<std::mutex> guard(fTargetsLock);
+			fPosition = changes.back().id;
 		}
 		if ((int64)changes.size() < kRowsPerRead)
 			break;
 	}
+	std::lock_guard<std::mutex> guard(fTargetsLock);
 	if (fPosition - fRecordedPosition >= kRecordInterval
 		|| (idle && fPosition != fRecordedPosition))
 		RecordPosition();
@@ -221,31 +230,46 @@ MimeWatcher::DeliverNew(bool idle)
 	return false;
 }
 
-
-void
-MimeWatcher::Post(int64 id, int32 which, const char* type, const char* extraType)
+void MimeWatcher::Post(int64 id, int32 which, const char* type, const char* extraType,
+	const std::vector<Target>& targets)
 {
 	BMessage notice(B_META_MIME_CHANGED);
 	notice.AddInt32("be:which", which);
 	notice.AddString("be:type", type);
 	if (extraType != nullptr)
 		notice.AddString("be:extra_type", extraType);
-	for (auto target = fTargets.begin(); target != fTargets.end();) {
-		if (target->after >= id) {
-			target++;
+	for (const Target& target : targets) {
+		if (target.after >= id || !BeginSend(target.serial))
 			continue;
-		}
-		status_t status = target->messenger.SendMessage(&notice, nullptr, kPostTimeout);
-		if (status == B_BAD_PORT_ID || status == B_BAD_HANDLER)
-			target = fTargets.erase(target);
-		else
-			target++;
+		status_t status = target.messenger.SendMessage(&notice, nullptr, kPostTimeout);
+		EndSend(target.serial, status == B_BAD_PORT_ID || status == B_BAD_HANDLER);
 	}
 }
 
+bool MimeWatcher::BeginSend(uint64 serial)
+{
+	std::lock_guard<std::mutex> guard(fTargetsLock);
+	// Stopping: what is left of the batch is for nobody.
+	if (fStop)
+		return false;
+	bool registered = std::any_of(fTargets.begin(), fTargets.end(),
+		[serial](const Target& target) { return target.serial == serial; });
+	if (registered)
+		fSendingTo = serial;
+	return registered;
+}
 
-void
-MimeWatcher::RecordPosition()
+void MimeWatcher::EndSend(uint64 serial, bool targetGone)
+{
+	std::lock_guard<std::mutex> guard(fTargetsLock);
+	fSendingTo = 0;
+	if (targetGone) {
+		std::erase_if(fTargets, [serial](const Target& target) { return target.serial == serial; });
+	}
+	fSendEnded.notify_all();
+}
+
+void MimeWatcher::RecordPosition()
 {
 	status_t status = fReader.Transact(true, [this]() {
 		return fReader.MoveReader(fToken, fPosition);
@@ -254,9 +278,7 @@ MimeWatcher::RecordPosition()
 		fRecordedPosition = fPosition;
 }
 
-
-void
-MimeWatcher::ForgetReader()
+void MimeWatcher::ForgetReader()
 {
 	fReader.Transact(true, [this]() { return fReader.RemoveReader(fToken); });
 }

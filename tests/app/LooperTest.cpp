@@ -2,11 +2,13 @@
 // current message, handlers, and the two ways a looper quits.
 #include <Autolock.h>
 #include <Looper.h>
+#include <Messenger.h>
 #include <AppDefs.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -228,6 +230,89 @@ TEST(LooperTest, AskToQuitWithTheLongestTimeoutsWaitsForTheAnswer)
 		opener.join();
 		EXPECT_TRUE(WaitFor([&] { return !LooperRegistry::Default().Contains(token); }));
 	}
+}
+
+// The three answers, each as soon as it is known: granted (the looper is
+// gone), refused (it handled the request and stays), none by the deadline
+// (it is still busy with a message before the request).
+TEST(LooperTest, AskToQuitAnswersGrantedRefusedOrTimedOut)
+{
+	const struct {
+		const char* label;
+		bool grant;
+		bool busy;
+		bigtime_t timeout;
+		status_t expected;
+	} kCases[] = {
+		{"granted", true, false, B_INFINITE_TIMEOUT, B_OK},
+		{"refused", false, false, B_INFINITE_TIMEOUT, B_CANCELED},
+		{"busy", true, true, 50000, B_TIMED_OUT},
+	};
+	for (const auto& c : kCases) {
+		SCOPED_TRACE(c.label);
+		auto observed = std::make_shared<Observed>();
+		auto* looper = new RecordingLooper(observed, c.grant);
+		auto* gate = new GateLooper;
+		BLooper* target = c.busy ? static_cast<BLooper*>(gate) : looper;
+		int32 token = target->Token();
+		target->Run();
+		if (c.busy) {
+			ASSERT_EQ(gate->PostMessage('slow'), B_OK);
+			ASSERT_TRUE(gate->WaitStarted());
+		}
+		auto answer = std::async(std::launch::async, [token, &c] {
+			return QuitAsker::AskToQuit(token, c.timeout);
+		});
+		ASSERT_EQ(answer.wait_for(lwtest::kDeadline), std::future_status::ready);
+		EXPECT_EQ(answer.get(), c.expected);
+		if (c.busy) {
+			// Still there, and the request still queued behind the message.
+			EXPECT_TRUE(LooperRegistry::Default().Contains(token));
+			gate->Open();
+			EXPECT_TRUE(WaitFor([&] { return !LooperRegistry::Default().Contains(token); }));
+		}
+		if (c.expected == B_CANCELED)
+			QuitFromOutside(looper);
+		if (target != looper)
+			delete looper;
+		if (target != gate)
+			delete gate;
+	}
+}
+
+// LockTarget waits for the looper's lock without holding the registry's
+// table, and ends when the lock comes free or the looper goes.
+TEST(LooperTest, LockTargetWaitsForTheLockOrTheLoopersEnd)
+{
+	auto* busy = new GateLooper;
+	busy->Run();
+	ASSERT_EQ(busy->PostMessage('slow'), B_OK);
+	ASSERT_TRUE(busy->WaitStarted());
+	BMessenger toBusy(busy);
+	auto locked = std::async(std::launch::async, [&] {
+		bool result = toBusy.LockTarget();
+		bool finished = busy->finished.load();
+		if (result)
+			busy->Unlock();
+		return result && finished;
+	});
+	EXPECT_EQ(locked.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
+	// Posting through the table goes on meanwhile.
+	EXPECT_EQ(toBusy.SendMessage('more'), B_OK);
+	busy->Open();
+	ASSERT_EQ(locked.wait_for(lwtest::kDeadline), std::future_status::ready);
+	EXPECT_TRUE(locked.get()) << "locked before the message was done";
+	QuitFromOutside(busy);
+
+	// A looper deleted while another thread waits for its lock.
+	auto* held = new BLooper("held");
+	ASSERT_TRUE(held->Lock());
+	BMessenger toHeld(held);
+	auto gone = std::async(std::launch::async, [&] { return toHeld.LockTarget(); });
+	EXPECT_EQ(gone.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
+	held->Quit();
+	ASSERT_EQ(gone.wait_for(lwtest::kDeadline), std::future_status::ready);
+	EXPECT_FALSE(gone.get());
 }
 
 TEST(LooperTest, LockIsRecursiveForItsHolder)

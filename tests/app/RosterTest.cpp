@@ -1,6 +1,7 @@
 // The roster: naming and guarding its files, delivery from other processes
-// over an application's socket, what the listener refuses, and exclusive
-// and multiple launch with real processes.
+// over an application's socket, what the listener refuses, senders that
+// meet an instance that does not read, and exclusive and multiple launch
+// with real processes.
 #include <AppDefs.h>
 #include <Application.h>
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RosterListener.h"
 #include "RosterSocket.h"
 #include "ScopedVariable.h"
 #include "TestEnvironment.h"
@@ -128,6 +131,116 @@ public:
 private:
 	std::string fSaved;
 };
+
+// A socket in the signature's place that listens but never accepts nor
+// reads: an instance that stopped reading.
+class WedgedInstance {
+public:
+	WedgedInstance(const char* signature, int backlog) : fSignature(signature)
+	{
+		BString lockPath;
+		EXPECT_EQ(RosterSocket::PathsFor(signature, &lockPath, &fPath), B_OK);
+		fFd = socket(AF_UNIX, SOCK_STREAM, 0);
+		sockaddr_un address = RosterSocket::AddressOf(fPath);
+		EXPECT_EQ(bind(fFd, (const sockaddr*)&address, sizeof(address)), 0);
+		EXPECT_EQ(listen(fFd, backlog), 0);
+	}
+	~WedgedInstance() { Close(); }
+
+	const char* Signature() const { return fSignature; }
+
+	// Refuses the connections that wait and resets those taken, which ends
+	// a sender that waits on it without end.
+	void Close()
+	{
+		if (fFd < 0)
+			return;
+		close(fFd);
+		unlink(fPath.String());
+		fFd = -1;
+	}
+
+private:
+	const char* fSignature;
+	BString fPath;
+	int fFd;
+};
+
+// Larger than any socket buffer, so the writer has to wait for a reader.
+BMessage BigMessage()
+{
+	std::vector<char> blob(8 << 20, 'x');
+	BMessage big('big ');
+	EXPECT_EQ(big.AddData("blob", B_RAW_TYPE, blob.data(), blob.size()), B_OK);
+	return big;
+}
+
+// Runs a call that meets the wedged instance in another thread: its status,
+// or a failure when it still waited after five seconds (the instance is
+// then closed, which ends a wait without end, so that the test fails
+// instead of hanging).
+status_t BeforeTheDeadline(WedgedInstance& wedged, const std::function<status_t()>& call)
+{
+	std::atomic<bool> done{false};
+	status_t status = B_OK;
+	std::thread caller([&] {
+		status = call();
+		done = true;
+	});
+	bool returned = WaitFor([&] { return done.load(); }, std::chrono::seconds(5));
+	wedged.Close();
+	caller.join();
+	EXPECT_TRUE(returned) << "the call was still waiting at the deadline";
+	return status;
+}
+
+status_t SendBeforeTheDeadline(WedgedInstance& wedged, const BMessage& message,
+	bigtime_t timeout)
+{
+	return BeforeTheDeadline(wedged,
+		[&] { return RosterSocket::Send(wedged.Signature(), message, timeout); });
+}
+
+// A looper that keeps the codes of what reaches it and whether it came from
+// another process.
+class Inbox : public BLooper {
+public:
+	Inbox() : BLooper("inbox") {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		fCodes.push_back(message->what);
+		fRemote.push_back(message->IsSourceRemote());
+	}
+
+	bool ReceivedRemote(uint32 code)
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		for (size_t i = 0; i < fCodes.size(); i++) {
+			if (fCodes[i] == code && fRemote[i])
+				return true;
+		}
+		return false;
+	}
+
+private:
+	std::mutex fMutex;
+	std::vector<uint32> fCodes;
+	std::vector<bool> fRemote;
+};
+
+// Whether the process has an inotify descriptor with a watch on something.
+bool WatchesAFolder(pid_t pid)
+{
+	std::string folder = "/proc/" + std::to_string(pid) + "/fdinfo";
+	std::error_code error;
+	for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+		if (lwtest::ReadFile(entry.path().string()).find("inotify wd:") != std::string::npos)
+			return true;
+	}
+	return false;
+}
 
 TEST(RosterTest, FileNamesStaySafeInsideTheFolder)
 {
@@ -283,60 +396,44 @@ TEST(RosterTest, SocketLeftByACrashedInstanceIsReplaced)
 
 TEST(RosterTest, SendingToAnInstanceThatDoesNotReadTimesOut)
 {
-	BString lockPath;
-	BString socketPath;
-	ASSERT_EQ(RosterSocket::PathsFor(kSignature, &lockPath, &socketPath), B_OK);
 	// It takes connections (the kernel does, up to the backlog) but never
 	// reads them.
-	int wedged = socket(AF_UNIX, SOCK_STREAM, 0);
-	sockaddr_un address = RosterSocket::AddressOf(socketPath);
-	ASSERT_EQ(bind(wedged, (const sockaddr*)&address, sizeof(address)), 0);
-	ASSERT_EQ(listen(wedged, 4), 0);
-
-	// Larger than any socket buffer, so the writer has to wait for a reader.
-	std::vector<char> blob(8 << 20, 'x');
-	BMessage big('big ');
-	ASSERT_EQ(big.AddData("blob", B_RAW_TYPE, blob.data(), blob.size()), B_OK);
+	WedgedInstance wedged(kSignature, 4);
+	BMessage big = BigMessage();
 	EXPECT_EQ(RosterSocket::Send(kSignature, big, 200000), B_TIMED_OUT);
 	EXPECT_EQ(BMessenger(kSignature).SendMessage(&big, nullptr, 200000), B_TIMED_OUT);
-	close(wedged);
-	unlink(socketPath.String());
 }
 
 // A timeout of zero or less means "do not wait", never "wait for ever".
 TEST(RosterTest, SendingWithoutPatienceToAnInstanceThatDoesNotReadTimesOutAtOnce)
 {
-	BString lockPath;
-	BString socketPath;
-	ASSERT_EQ(RosterSocket::PathsFor(kSignature, &lockPath, &socketPath), B_OK);
-	std::vector<char> blob(8 << 20, 'x');
-	BMessage big('big ');
-	ASSERT_EQ(big.AddData("blob", B_RAW_TYPE, blob.data(), blob.size()), B_OK);
-
+	BMessage big = BigMessage();
 	for (bigtime_t timeout : {(bigtime_t)0, (bigtime_t)-1, (bigtime_t)-5000000}) {
 		SCOPED_TRACE(timeout);
-		int wedged = socket(AF_UNIX, SOCK_STREAM, 0);
-		sockaddr_un address = RosterSocket::AddressOf(socketPath);
-		ASSERT_EQ(bind(wedged, (const sockaddr*)&address, sizeof(address)), 0);
-		ASSERT_EQ(listen(wedged, 4), 0);
+		WedgedInstance wedged(kSignature, 4);
 		// What fits in the socket's buffer still goes.
 		EXPECT_EQ(RosterSocket::Send(kSignature, BMessage('tiny'), timeout), B_OK);
-
-		std::atomic<bool> done{false};
-		status_t status = B_OK;
-		std::thread sender([&] {
-			status = RosterSocket::Send(kSignature, big, timeout);
-			done = true;
-		});
-		bool returned = WaitFor([&] { return done.load(); }, std::chrono::seconds(5));
-		// Closing the listener resets the pending connection, which ends a
-		// send that waits without end; the test then fails instead of hanging.
-		close(wedged);
-		sender.join();
-		unlink(socketPath.String());
-		EXPECT_TRUE(returned);
-		EXPECT_EQ(status, B_TIMED_OUT);
+		EXPECT_EQ(SendBeforeTheDeadline(wedged, big, timeout), B_TIMED_OUT);
 	}
+}
+
+// An instance whose queue of connections is full (it stopped accepting)
+// makes a sender wait at most its timeout in connect, not for ever.
+TEST(RosterTest, ConnectingToAnInstanceThatAcceptsNothingTimesOut)
+{
+	for (bigtime_t timeout : {(bigtime_t)200000, (bigtime_t)0, (bigtime_t)-1}) {
+		SCOPED_TRACE(timeout);
+		// The kernel holds one connection for a listener with no backlog.
+		WedgedInstance wedged(kSignature, 0);
+		ASSERT_EQ(RosterSocket::Send(kSignature, BMessage('frst'), timeout), B_OK);
+		EXPECT_EQ(SendBeforeTheDeadline(wedged, BMessage('more'), timeout), B_TIMED_OUT);
+	}
+	// Whether it runs is answered at once: it does, though it reads nothing.
+	WedgedInstance wedged(kSignature, 0);
+	ASSERT_EQ(RosterSocket::Send(kSignature, BMessage('frst'), 0), B_OK);
+	EXPECT_EQ(BeforeTheDeadline(wedged, [] {
+		return BMessenger(kSignature).IsValid() ? B_OK : B_BAD_PORT_ID;
+	}), B_OK);
 }
 
 TEST(RosterTest, ConnectionsFromAnotherUserAreDropped)
@@ -422,6 +519,53 @@ TEST(RosterTest, SecondLaunchOfAnExclusiveApplicationHandsOverAndExits)
 	EXPECT_EQ(first.ExitStatus(), 0);
 	EXPECT_TRUE(HasLine(firstLog, "quit"));
 	EXPECT_FALSE(BMessenger(kExclusiveSignature).IsValid());
+}
+
+// The lock is taken by an instance that is still starting (here: this test
+// process, listening only later): the second launch waits for its socket to
+// appear and hands over then.
+TEST(RosterTest, SecondLaunchWaitsForAnInstanceThatIsStillStarting)
+{
+	std::string folder = lwtest::MakeTemporaryFolder("starting");
+	std::string errors = folder + "/second.err";
+	RosterListener listener;
+	ASSERT_EQ(listener.TakeLock(kExclusiveSignature), B_OK);
+	auto* inbox = new Inbox;
+	inbox->Run();
+
+	ChildProcess second({Helper("exclusive"), folder + "/second.log"}, "", errors);
+	ASSERT_TRUE(second.Started());
+	// Once the second launch follows the roster folder, it has found nobody
+	// listening, or is about to.
+	ASSERT_TRUE(WaitFor([&] { return WatchesAFolder(second.Pid()); }));
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	ASSERT_EQ(listener.Listen(inbox->Token()), B_OK);
+
+	ASSERT_TRUE(second.WaitForExit());
+	EXPECT_EQ(second.ExitStatus(), 0);
+	EXPECT_EQ(lwtest::ReadFile(errors), "");
+	EXPECT_TRUE(WaitFor([&] { return inbox->ReceivedRemote(B_SILENT_RELAUNCH); }));
+	listener.Stop();
+	ASSERT_TRUE(inbox->Lock());
+	inbox->Quit();
+}
+
+// An instance that holds the lock and never listens: the second launch
+// gives up after its patience (3 seconds), says so, and still exits 0.
+TEST(RosterTest, SecondLaunchGivesUpOnAnInstanceThatNeverListens)
+{
+	std::string folder = lwtest::MakeTemporaryFolder("silent");
+	std::string errors = folder + "/second.err";
+	RosterListener listener;
+	ASSERT_EQ(listener.TakeLock(kExclusiveSignature), B_OK);
+	bigtime_t start = system_time();
+	ChildProcess second({Helper("exclusive"), folder + "/second.log"}, "", errors);
+	ASSERT_TRUE(second.WaitForExit());
+	EXPECT_GE(system_time() - start, 3000000);
+	EXPECT_EQ(second.ExitStatus(), 0);
+	EXPECT_NE(lwtest::ReadFile(errors).find("runs already but cannot be reached"),
+		std::string::npos) << lwtest::ReadFile(errors);
+	EXPECT_FALSE(HasLine(folder + "/second.log", "ready"));
 }
 
 // Two processes of the multiple helper: both run; the first owns the socket.

@@ -1,9 +1,11 @@
 // Change notices: what each change announces, from this process and from
 // others, in journal order, each once, to every registered target and to
 // none after StopWatching; a target whose connection was full for a while
-// is kept.
+// is kept, and one that stops reading holds up no one else's start or stop.
+#include <csignal>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -368,6 +370,70 @@ TEST_F(MimeWatchTest, StopWatchingEndsNoticesToThatTargetOnly)
 	std::vector<Notice> stopped = leaving->Looper().Notices();
 	ASSERT_EQ(1u, stopped.size()) << "a notice reached a target after StopWatching";
 	EXPECT_EQ("text/before", stopped[0].type);
+}
+
+
+// A remote target whose application stopped reading (here: frozen by
+// SIGSTOP, its queue of connections filled) costs each notice sent to it the
+// send timeout, in the watcher's thread. Meanwhile other targets start and
+// stop watching without waiting for it; once it is removed, the notices
+// flow again.
+TEST_F(MimeWatchTest, AStalledRemoteTargetHoldsUpNoOneElsesStartOrStop)
+{
+	const char* const kSignature = "application/x-vnd.lw-test-stalled-watcher";
+	const int kChanges = 20;
+	const auto kPatience = std::chrono::seconds(3);
+	pid_t app = mimetest::StartHelper({"run-app", kSignature});
+	ASSERT_GT(app, 0);
+	struct Reaper {
+		pid_t pid;
+		~Reaper()
+		{
+			kill(pid, SIGKILL);
+			waitpid(pid, nullptr, 0);
+		}
+	} reaper{app};
+	bigtime_t deadline = system_time() + 20000000;
+	while (!BMessenger(kSignature).IsValid() && system_time() < deadline)
+		usleep(10000);
+	ASSERT_TRUE(BMessenger(kSignature).IsValid()) << "the application did not start";
+	ASSERT_EQ(0, kill(app, SIGSTOP));
+
+	BMessenger stalled(kSignature);
+	ASSERT_EQ(B_OK, BMimeType::StartWatching(stalled));
+	// Registered after the stalled target, so each notice reaches it only
+	// once the stalled one has had its turn.
+	Watcher probe;
+	// Its queue of connections full, every later send to it waits out its
+	// timeout.
+	BMessage ping('ping');
+	int sent = 0;
+	while (sent < 100 && stalled.SendMessage(&ping, nullptr, 100000) == B_OK)
+		sent++;
+	ASSERT_LT(sent, 100) << "the frozen application kept taking connections";
+
+	for (int i = 0; i < kChanges; i++)
+		ASSERT_EQ(B_OK, BMimeType(("text/x-stalled" + std::to_string(i)).c_str()).Install());
+	// The first notice has been sent to the stalled target, and the watcher
+	// is now in the sends of the others, half a second each.
+	ASSERT_TRUE(probe.Looper().WaitFor(1));
+
+	auto passing = std::async(std::launch::async, [] {
+		Watcher comesAndGoes;
+		return MimeWatcher::Default().CountTargets();
+	});
+	ASSERT_EQ(std::future_status::ready, passing.wait_for(kPatience))
+		<< "StartWatching or StopWatching waited for the stalled target";
+	EXPECT_EQ(3, passing.get());
+
+	auto removal = std::async(std::launch::async,
+		[&stalled] { return BMimeType::StopWatching(stalled); });
+	ASSERT_EQ(std::future_status::ready, removal.wait_for(kPatience))
+		<< "StopWatching of the stalled target waited for more than its notice on the way";
+	EXPECT_EQ(B_OK, removal.get());
+	EXPECT_TRUE(probe.Looper().WaitFor(kChanges, 5))
+		<< "the notices did not flow again once the stalled target was gone";
+	EXPECT_EQ(1, MimeWatcher::Default().CountTargets());
 }
 
 

@@ -3,9 +3,14 @@
 // destroyed; whoever holds only a token (a messenger, the roster listener)
 // reaches the looper through Visit, which keeps the table locked for the
 // visit, so a looper cannot be deleted under a post. Visits must not block
-// on a looper's lock: the looper's own thread may be waiting for the table.
+// on a looper's lock (the looper's own thread may be waiting for the table),
+// nor unlock one. Who must wait for a looper (for its lock, for its answer
+// to a quit request) waits through WaitFor, on the table's condition: a
+// looper that releases its lock or leaves the table wakes the waiters.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <unordered_map>
@@ -30,7 +35,21 @@ public:
 	bool Visit(int32 token, const std::function<void(BLooper*)>& visit) const;
 	bool Contains(int32 token) const;
 
+	// Calls test with the looper of the token, the table locked, until it
+	// answers true (B_OK), no looper has the token (B_BAD_PORT_ID) or the
+	// deadline (system_time; B_INFINITE_TIMEOUT for none) has passed
+	// (B_TIMED_OUT). Between calls it waits with the table unlocked, until a
+	// looper releases its lock or leaves the table. Like a visit, test must
+	// not block.
+	status_t WaitFor(int32 token, bigtime_t deadline, const std::function<bool(BLooper*)>& test);
+	// Called by a looper whose lock has just been released.
+	void LockReleased();
+
 private:
 	mutable std::mutex fMutex;
+	std::condition_variable fChanged;
+	// Threads in WaitFor; changed under fMutex. Without any, LockReleased
+	// is one atomic read.
+	std::atomic<int32> fWaiters{0};
 	std::unordered_map<int32, BLooper*> fLoopers;
 };

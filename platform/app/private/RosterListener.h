@@ -1,15 +1,17 @@
 // RosterListener: the owning side of a signature's roster files. It holds
 // the signature's lock file (flock, so the kernel frees it when the process
-// dies) and, while it holds it, listens on the socket: a thread accepts one
-// connection at a time from processes of the same user, unflattens every
-// message the connection carries and posts it, marked remote, to a looper.
-// A connection that sends anything that does not unflatten is closed.
+// dies) and, while it holds it, listens on the socket: a thread runs an
+// EventLoop that watches the socket, accepts one connection at a time from
+// processes of the same user, unflattens every message the connection
+// carries and posts it, marked remote, to a looper. A connection that sends
+// anything that does not unflatten is closed.
 #pragma once
 
 #include <atomic>
 #include <mutex>
 #include <thread>
 
+#include "EventLoop.h"
 #include "String.h"
 
 class RosterListener {
@@ -27,7 +29,7 @@ public:
 	void Stop();
 
 private:
-	void ListenLoop();
+	void AcceptOne();
 	void Serve(int connection);
 	bool PeerIsSameUser(int connection) const;
 
@@ -35,7 +37,7 @@ private:
 	BString fSocketPath;
 	int fLockFd;
 	int fListenFd;
-	int fWakeFds[2];
+	EventLoop fLoop;
 	int32 fLooperToken;
 	std::thread fThread;
 	// The connection being served, so that Stop can cut a read short.

@@ -23,13 +23,22 @@ public:
 	static sockaddr_un AddressOf(const BString& socketPath);
 
 	// A connected socket to the running application of the signature, or
-	// B_BAD_PORT_ID when none listens.
-	static status_t Connect(const char* signature, int* socketFd);
-	// Delivers one message to the running application of the signature.
-	// Writing waits at most timeout for an instance that does not read
-	// (B_TIMED_OUT); B_INFINITE_TIMEOUT waits as long as it takes.
+	// B_BAD_PORT_ID when none listens. Connecting, and later writing to the
+	// socket, wait at most timeout for an instance that does not read (its
+	// queue of connections full, then its socket's buffer): B_TIMED_OUT;
+	// B_INFINITE_TIMEOUT waits as long as it takes, zero or less not at all.
+	static status_t Connect(const char* signature, int* socketFd,
+		bigtime_t timeout = B_INFINITE_TIMEOUT);
+	// Delivers one message to the running application of the signature,
+	// waiting at most timeout as Connect does.
 	static status_t Send(const char* signature, const BMessage& message,
 		bigtime_t timeout = B_INFINITE_TIMEOUT);
+	// Send, and while nobody listens (B_BAD_PORT_ID) a new try whenever a
+	// file appears in the roster folder, for at most patience: the wait of
+	// a second launch for an instance that holds the lock but has not put
+	// its socket in place yet.
+	static status_t SendWhenListening(const char* signature, const BMessage& message,
+		bigtime_t patience, bigtime_t timeout);
 	static bool IsListening(const char* signature);
 	// Writes one flattened message to a connected socket.
 	static status_t WriteMessage(int socketFd, const BMessage& message);

@@ -1,7 +1,7 @@
 // X11Backend: windows on a real X display through Xlib. One display thread
-// owns the connection, in a loop that polls the X connection's descriptor
-// and a wake pipe. Window threads queue commands (create, map, move, show
-// pixels) that the display thread runs, and the display thread turns X
+// owns the connection, in an EventLoop that watches the X connection's
+// descriptor. Window threads queue commands (create, map, move, show
+// pixels) and wake the loop; the display thread runs them, and turns X
 // events into messages posted to the windows' queues. Xlib is only ever
 // called with the back end's mutex held: by the display thread, and by a
 // window's destructor, which runs what is queued and takes its X window down
@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "DisplayBackend.h"
+#include "EventLoop.h"
 
 class X11Window;
 struct _XDisplay;
@@ -53,6 +54,8 @@ private:
 
 	X11Backend(_XDisplay* display);
 	void Run();
+	// Runs the queued commands, handles every X event there is, flushes.
+	void Pump();
 	void Wake();
 	// Queues work for the display thread; it runs with fLock held.
 	void Queue(std::function<void()> command);
@@ -62,7 +65,7 @@ private:
 	X11Window* TopmostPopup() const;
 
 	_XDisplay* fDisplay;
-	int fWakePipe[2];
+	EventLoop fLoop;
 	std::unique_ptr<Atoms> fAtoms;
 	int32 fScreenWidth;
 	int32 fScreenHeight;

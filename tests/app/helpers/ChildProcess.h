@@ -83,6 +83,7 @@ public:
 	}
 
 	bool Started() const { return fPid > 0; }
+	pid_t Pid() const { return fPid; }
 
 	// True once the child has ended within the deadline; its exit status
 	// (or 128 + the signal that ended it) is then in ExitStatus.

@@ -1,5 +1,6 @@
 // mime_helper: changes the type database from a process of its own, for the
-// tests and benchmarks that need a second writer or a writer to kill.
+// tests and benchmarks that need a second writer or a writer to kill, and
+// runs an application for those that need one in another process.
 //
 //   mime_helper install TYPE [LONG_DESCRIPTION]
 //   mime_helper set-preferred TYPE SIGNATURE|--none
@@ -8,12 +9,15 @@
 //   mime_helper timed-writes PREFIX COUNT INTERVAL_US
 //                                            description = system_time() just
 //                                            before the write
+//   mime_helper run-app SIGNATURE            an application that runs until
+//                                            it is killed
 // Exit status 0 on success, 1 when a call failed, 2 for bad arguments.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
+#include <Application.h>
 #include <MimeType.h>
 
 namespace {
@@ -81,6 +85,15 @@ int TimedWrites(const std::string& prefix, long count, long intervalMicroseconds
 	return 0;
 }
 
+int RunApp(const char* signature)
+{
+	BApplication app(signature);
+	if (app.InitCheck() != B_OK)
+		return Fail("BApplication", app.InitCheck());
+	app.Run();
+	return 0;
+}
+
 }	// namespace
 
 int main(int argc, char** argv)
@@ -96,6 +109,8 @@ int main(int argc, char** argv)
 		return WriteForever(argv[2]);
 	if (command == "timed-writes" && argc == 5)
 		return TimedWrites(argv[2], atol(argv[3]), atol(argv[4]));
+	if (command == "run-app" && argc == 3)
+		return RunApp(argv[2]);
 	fprintf(stderr, "mime_helper: bad arguments\n");
 	return 2;
 }
