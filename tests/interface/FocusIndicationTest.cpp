@@ -74,33 +74,13 @@ protected:
 
 	void TearDown() override { CloseAndWait(fWindow); }
 
-	// How many pixels of the ring's outline have the keyboard navigation
-	// colour, and how many pixels the outline has.
-	int32 RingPixels(const Control& control, int32* total)
-	{
-		rgb_color navigation = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
-		BRect ring = control.ring;
-		int32 found = 0;
-		*total = 0;
-		for (int32 y = (int32)ring.top; y <= (int32)ring.bottom; y++) {
-			for (int32 x = (int32)ring.left; x <= (int32)ring.right; x++) {
-				bool edge = y == ring.top || y == ring.bottom || x == ring.left || x == ring.right;
-				if (!edge)
-					continue;
-				(*total)++;
-				found += HeadlessScreen::WindowPixel(fWindow, x, y) == navigation ? 1 : 0;
-			}
-		}
-		return found;
-	}
-
 	// The ring whole on the focused control (null: none) and not a pixel of
 	// it on any other.
 	void ExpectRingOnlyOn(const BView* focused, const std::string& when)
 	{
 		for (const Control& control : fControls) {
 			int32 total = 0;
-			int32 found = RingPixels(control, &total);
+			int32 found = FocusColoredOutline(fWindow, control.ring, &total);
 			if (control.focus == focused)
 				EXPECT_EQ(found, total) << control.name << " shows its whole ring " << when;
 			else
