@@ -15,6 +15,7 @@
 #include <Screen.h>
 #include <TextView.h>
 
+#include "FocusRing.h"
 #include "WidgetTestWindow.h"
 
 using namespace widgettest;
@@ -186,7 +187,7 @@ TEST(Alert, SpaceAndEnterPressTheFocusedButton)
 					view->IsDefault() ? 1 : 0));
 			});
 			int32 total = 0;
-			int32 found = FocusColoredOutline(alert, ring, &total);
+			int32 found = lwtest::FocusColoredOutline(alert, ring, &total);
 			EXPECT_EQ(found, button == press.expected ? total : 0)
 				<< press.how << ": the ring of button " << button;
 		}

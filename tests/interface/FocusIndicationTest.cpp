@@ -21,6 +21,7 @@
 #include <ScrollView.h>
 
 #include "TestEnvironment.h"
+#include "FocusRing.h"
 #include "WidgetTestWindow.h"
 
 using namespace widgettest;
@@ -80,7 +81,7 @@ protected:
 	{
 		for (const Control& control : fControls) {
 			int32 total = 0;
-			int32 found = FocusColoredOutline(fWindow, control.ring, &total);
+			int32 found = lwtest::FocusColoredOutline(fWindow, control.ring, &total);
 			if (control.focus == focused)
 				EXPECT_EQ(found, total) << control.name << " shows its whole ring " << when;
 			else

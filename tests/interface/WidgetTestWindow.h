@@ -109,25 +109,6 @@ inline void CloseAndWait(BWindow* window)
 	window->Quit();
 }
 
-// How many pixels of a rectangle's outline (window coordinates) show the
-// keyboard navigation colour, the focus indication; total gets the
-// outline's length.
-inline int32 FocusColoredOutline(BWindow* window, BRect outline, int32* total)
-{
-	rgb_color navigation = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
-	int32 found = 0;
-	*total = 0;
-	for (int32 y = (int32)outline.top; y <= (int32)outline.bottom; y++) {
-		for (int32 x = (int32)outline.left; x <= (int32)outline.right; x++) {
-			if (y != outline.top && y != outline.bottom && x != outline.left && x != outline.right)
-				continue;
-			(*total)++;
-			found += HeadlessScreen::WindowPixel(window, x, y) == navigation ? 1 : 0;
-		}
-	}
-	return found;
-}
-
 // The largest difference between two pixels in any of red, green and blue.
 inline int ColorDistance(uint32 a, uint32 b)
 {
