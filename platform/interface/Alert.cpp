@@ -58,6 +58,9 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
 		fButtonCount++;
 	}
 	Layout(width);
+	// Space and Enter press the default button until Tab moves the focus.
+	if (fButtonCount > 0)
+		fButtons[fButtonCount - 1]->MakeFocus(true);
 }
 
 BAlert::~BAlert()
@@ -153,9 +156,10 @@ void BAlert::MessageReceived(BMessage* message)
 	BWindow::MessageReceived(message);
 }
 
-// Enter and Escape press their buttons whichever view has the focus. With no
-// button to press the key takes the window's usual road, which also marks
-// the display's input as handled.
+// Enter presses the focused button, or the default one when the focus is
+// elsewhere; Escape presses the first. With no button to press the key
+// takes the window's usual road, which also marks the display's input as
+// handled.
 void BAlert::DispatchMessage(BMessage* message, BHandler* handler)
 {
 	const char* bytes = nullptr;
@@ -163,7 +167,8 @@ void BAlert::DispatchMessage(BMessage* message, BHandler* handler)
 		&& message->FindString("bytes", &bytes) == B_OK
 		&& bytes != nullptr && bytes[0] != '\0' && bytes[1] == '\0') {
 		if (bytes[0] == B_ENTER) {
-			Press(fButtonCount - 1);
+			int32 focused = FocusedButton();
+			Press(focused >= 0 ? focused : fButtonCount - 1);
 			return;
 		}
 		if (bytes[0] == B_ESCAPE) {
@@ -172,6 +177,16 @@ void BAlert::DispatchMessage(BMessage* message, BHandler* handler)
 		}
 	}
 	BWindow::DispatchMessage(message, handler);
+}
+
+// The index of the button that has the focus, or -1.
+int32 BAlert::FocusedButton() const
+{
+	for (int32 i = 0; i < fButtonCount; i++) {
+		if (fButtons[i]->IsFocus())
+			return i;
+	}
+	return -1;
 }
 
 BButton* BAlert::ButtonAt(int32 index) const

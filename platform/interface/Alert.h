@@ -1,10 +1,12 @@
 // BAlert: a small window with a message and one to three buttons, centred
 // on the screen. Go shows it and returns at once; it never waits for the
 // user, so a caller whose thread must keep running (an application's about
-// request) can start one freely. Pressing a button (a click, Enter for the
-// last button, Escape for the first of several or the only one) tells the
-// invoker given to Go, if any, which button it was ("which", int32, from 0)
-// and closes the alert, which then deletes itself with its views.
+// request) can start one freely. The last button is the default and starts
+// with the focus; Tab moves it among the buttons. Pressing a button (a
+// click, Space or Enter for the focused one, Escape for the first of several
+// or the only one) tells the invoker given to Go, if any, which button it
+// was ("which", int32, from 0) and closes the alert, which then deletes
+// itself with its views.
 #pragma once
 
 #include "Window.h"
@@ -56,6 +58,7 @@ private:
 	void Layout(button_width width);
 	void Press(int32 index);
 	void Answer(int32 index);
+	int32 FocusedButton() const;
 
 	BTextView* fTextView;
 	BButton* fButtons[3];

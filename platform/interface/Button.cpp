@@ -48,7 +48,8 @@ void BButton::GetPreferredSize(float* width, float* height)
 }
 
 // A raised bevel (light above and left, dark below and right) that turns
-// over while pressed; a default button has a second, dark outer frame.
+// over while pressed; a default button has a second, dark outer frame. The
+// frame next to the bevel shows the focus.
 void BButton::Draw(BRect /*updateRect*/)
 {
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
@@ -61,7 +62,7 @@ void BButton::Draw(BRect /*updateRect*/)
 		StrokeRect(frame);
 		frame.InsetBy(1, 1);
 	}
-	SetHighColor(outline);
+	SetHighColor(IsFocusVisible() ? ui_color(B_KEYBOARD_NAVIGATION_COLOR) : outline);
 	StrokeRect(frame);
 	frame.InsetBy(1, 1);
 

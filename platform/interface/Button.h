@@ -1,8 +1,9 @@
 // BButton: a bevelled push button with its label centred. Pressing it shows
 // it pushed in while the pointer stays over it; releasing over it invokes.
-// Enter or space invokes a button that has the focus; a default button is
-// drawn with a heavier frame, and a window that wants Enter to reach it
-// gives it the focus (BAlert does).
+// Enter or space invokes a button that has the focus, and while its window
+// is active its inner frame line shows that focus in the keyboard
+// navigation colour. A default button is drawn with a heavier frame, and a
+// window that wants Enter to reach it gives it the focus (BAlert does).
 #pragma once
 
 #include "Control.h"

@@ -174,8 +174,8 @@ void BMenuField::DrawLabel()
 	DrawString(fLabel.String(), BPoint(Bounds().left, baseline));
 }
 
-// A raised button: a light face with a dark frame, the shown label at the
-// left and a small down arrow at the right.
+// A raised button: a light face with a dark frame, which shows the focus,
+// the shown label at the left and a small down arrow at the right.
 void BMenuField::DrawButton()
 {
 	BRect button = ButtonFrame();
@@ -189,8 +189,7 @@ void BMenuField::DrawButton()
 	SetHighColor(tint_color(face, B_LIGHTEN_MAX_TINT));
 	StrokeLine(BPoint(button.left + 1, button.bottom - 1), BPoint(button.left + 1, button.top + 1));
 	StrokeLine(BPoint(button.right - 1, button.top + 1));
-	SetHighColor(IsFocus() && Window() != nullptr && Window()->IsActive()
-		? ui_color(B_KEYBOARD_NAVIGATION_COLOR) : border);
+	SetHighColor(IsFocusVisible() ? ui_color(B_KEYBOARD_NAVIGATION_COLOR) : border);
 	StrokeRect(button);
 
 	rgb_color text = IsEnabled() ? ui_color(B_PANEL_TEXT_COLOR) : tint_color(face, B_DARKEN_3_TINT);

@@ -95,15 +95,15 @@ void BScrollView::MessageReceived(BMessage* message)
 }
 
 // Fancy: a sunken double line, dark outside above and left, light below and
-// right. Plain: one dark line. While the target has the focus the line next
-// to it turns the keyboard navigation colour all round, so the user sees
-// where the keys go.
+// right. Plain: one dark line. While the target has the focus in the active
+// window the line next to it turns the keyboard navigation colour all
+// round, so the user sees where the keys go.
 void BScrollView::Draw(BRect /*updateRect*/)
 {
 	if (fBorder == B_NO_BORDER)
 		return;
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
-	bool focused = fTarget != nullptr && fTarget->IsFocus();
+	bool focused = fTarget != nullptr && fTarget->IsFocusVisible();
 	rgb_color focus = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
 	BRect frame = Bounds();
 	if (fBorder == B_PLAIN_BORDER) {
@@ -134,4 +134,10 @@ void BScrollView::Draw(BRect /*updateRect*/)
 void BScrollView::TargetFocusChanged()
 {
 	Invalidate();
+}
+
+void BScrollView::WindowActivated(bool /*active*/)
+{
+	if (fTarget != nullptr && fTarget->IsFocus())
+		Invalidate();
 }

@@ -21,6 +21,7 @@ public:
 
 	void Draw(BRect updateRect) override;
 	void MessageReceived(BMessage* message) override;
+	void WindowActivated(bool active) override;
 
 	BScrollBar* ScrollBar(orientation direction) const;
 	BView* Target() const;
@@ -29,7 +30,7 @@ public:
 	void SetBorder(border_style border);
 
 	// A target calls this when it gains or loses the focus, which the
-	// border shows.
+	// border shows while the window is active.
 	void TargetFocusChanged();
 
 	// The frame a scroll view would have around a target frame.

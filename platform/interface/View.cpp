@@ -91,17 +91,22 @@ void BView::MakeFocus(bool focused)
 		return;
 	BView* current = fWindow->CurrentFocus();
 	if (!focused) {
-		if (current == this)
+		if (current == this) {
 			fWindow->SetFocusView(nullptr);
+			Invalidate();
+		}
 		return;
 	}
 	if (current == this)
 		return;
 	fWindow->SetFocusView(this);
+	Invalidate();
 	// Tells the old focus view; its own MakeFocus(false) finds that it no
 	// longer has the focus and changes nothing more.
-	if (current != nullptr)
+	if (current != nullptr) {
+		current->Invalidate();
 		current->MakeFocus(false);
+	}
 }
 
 void BView::GetPreferredSize(float* width, float* height)
@@ -223,6 +228,11 @@ bool BView::IsFocus() const
 	return fWindow != nullptr && fWindow->CurrentFocus() == this;
 }
 
+bool BView::IsFocusVisible() const
+{
+	return IsFocus() && fWindow->IsActive();
+}
+
 bool BView::IsAncestorOf(const BView* view) const
 {
 	for (; view != nullptr; view = view->fParent) {
@@ -276,6 +286,9 @@ void BView::NotifyAllDetached()
 
 void BView::NotifyWindowActivated(bool active)
 {
+	// The focus indication comes and goes with the window's activation.
+	if (IsFocus())
+		Invalidate();
 	WindowActivated(active);
 	std::vector<BView*> children = fChildren;
 	for (BView* child : children)

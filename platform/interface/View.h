@@ -68,6 +68,11 @@ public:
 	BWindow* Window() const;
 	BView* FindView(const char* name) const;	// this view or a descendant
 	bool IsFocus() const;
+	// The platform's own: the view is the focus view of the active window,
+	// so it shows its focus indication (the line that frames a control
+	// drawn in B_KEYBOARD_NAVIGATION_COLOR). A view is drawn again whenever
+	// this changes, as the focus moves or the window is activated.
+	bool IsFocusVisible() const;
 
 	// Geometry.
 	BRect Frame() const;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -46,6 +47,46 @@ bool PlaceWithinReach(BPoint* where)
 int32 PixelCount(float size)
 {
 	return std::clamp<int32>((int32)std::lround(size) + 1, 1, kMaximumPixels);
+}
+
+// Keys that every window answers the same way, before the focus view sees
+// them. A letter comes in its "bytes" as the letter itself, with Control or
+// Alt (B_COMMAND_KEY) in "modifiers", as the X11 back end sends it; Shift
+// and Caps Lock are not looked at.
+const int32 kChordKeys = B_CONTROL_KEY | B_COMMAND_KEY | B_OPTION_KEY;
+const int32 kAnyChord = -1;
+
+struct WindowShortcut {
+	char byte;	// the key's only byte, a letter in lower case
+	int32 key;	// for a function key, which one; else 0
+	int32 chord;	// exactly these chord keys held, or kAnyChord
+	uint32 what;	// posted to the application, or to the window itself
+	bool toApplication;
+	bool inPopups;	// a pop-up menu's keys are its own, these excepted
+};
+
+const WindowShortcut kWindowShortcuts[] = {
+	{B_FUNCTION_KEY, B_F1_KEY, kAnyChord, B_ABOUT_REQUESTED, true, true},
+	{'q', 0, B_COMMAND_KEY, B_QUIT_REQUESTED, true, false},
+	{'q', 0, B_CONTROL_KEY, B_QUIT_REQUESTED, true, false},
+	{'w', 0, B_COMMAND_KEY, B_QUIT_REQUESTED, false, false},
+	{'w', 0, B_CONTROL_KEY, B_QUIT_REQUESTED, false, false},
+};
+
+// The shortcut a key press stands for, or null.
+const WindowShortcut* FindWindowShortcut(const char* bytes, int32 key, int32 modifiers,
+	bool popup)
+{
+	if (bytes[0] == '\0' || bytes[1] != '\0')
+		return nullptr;
+	char byte = (char)std::tolower((unsigned char)bytes[0]);
+	for (const WindowShortcut& shortcut : kWindowShortcuts) {
+		if (shortcut.byte == byte && (shortcut.key == 0 || shortcut.key == key)
+			&& (shortcut.chord == kAnyChord || shortcut.chord == (modifiers & kChordKeys))
+			&& (shortcut.inPopups || !popup))
+			return &shortcut;
+	}
+	return nullptr;
 }
 
 // The shown B_NAVIGABLE views below view, in the order Tab visits them.
@@ -236,7 +277,9 @@ struct BWindow::Private : public DisplayClient {
 			window->MessageReceived(message);
 	}
 
-	// F1 and Tab are the platform's; everything else goes to the focus view.
+	// The window's shortcuts and Tab are the platform's; everything else
+	// goes to the focus view. A request to close goes through the queue, so
+	// that it reaches QuitRequested as the close box's does.
 	void RouteKey(BMessage* message)
 	{
 		const char* bytes = nullptr;
@@ -247,12 +290,15 @@ struct BWindow::Private : public DisplayClient {
 		message->FindInt32("key", &key);
 		message->FindInt32("modifiers", &modifiers);
 		bool down = message->what == B_KEY_DOWN;
-		if (down && bytes[0] == B_FUNCTION_KEY && key == B_F1_KEY) {
-			if (be_app != nullptr)
-				be_app->PostMessage(B_ABOUT_REQUESTED);
+		const WindowShortcut* shortcut
+			= down ? FindWindowShortcut(bytes, key, modifiers, type == B_POPUP_WINDOW) : nullptr;
+		if (shortcut != nullptr) {
+			if (!shortcut->toApplication)
+				window->PostMessage(shortcut->what);
+			else if (be_app != nullptr)
+				be_app->PostMessage(shortcut->what);
 			return;
 		}
-		const int32 kChordKeys = B_CONTROL_KEY | B_COMMAND_KEY | B_OPTION_KEY;
 		if (down && bytes[0] == B_TAB && (modifiers & kChordKeys) == 0
 			&& MoveFocus((modifiers & B_SHIFT_KEY) == 0))
 			return;

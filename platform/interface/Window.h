@@ -4,9 +4,12 @@
 // (B_MOUSE_DOWN/UP/MOVED, B_KEY_DOWN, B_MOUSE_WHEEL_CHANGED, B_WINDOW_RESIZED,
 // the close box as B_QUIT_REQUESTED) and goes to the view under the pointer
 // or the focus view. Quit in the window's thread ends the loop and deletes
-// the window. The platform reserves F1 in every window: it sends
-// B_ABOUT_REQUESTED to the application. Tab and Shift-Tab move the focus
-// among the window's B_NAVIGABLE views.
+// the window. The platform reserves a few keys in every window, before the
+// focus view sees them: F1 sends B_ABOUT_REQUESTED to the application,
+// Alt+Q or Ctrl+Q sends it B_QUIT_REQUESTED, and Alt+W or Ctrl+W asks the
+// window itself to close (B_QUIT_REQUESTED through its queue, as the close
+// box does); in a pop-up menu only F1 is taken. Tab and Shift-Tab move the
+// focus among the window's B_NAVIGABLE views.
 #pragma once
 
 #include "Looper.h"

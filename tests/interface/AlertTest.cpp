@@ -1,7 +1,8 @@
 // BAlert: Go returns at once, the alert is centred on the screen, and a
-// press of a button (click, Enter, Escape) tells the invoker and closes
-// the alert, which deletes itself.
+// press of a button (click, Space or Enter on the focused one, Escape)
+// tells the invoker and closes the alert, which deletes itself.
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <Screen.h>
 #include <TextView.h>
 
+#include "FocusRing.h"
 #include "WidgetTestWindow.h"
 
 using namespace widgettest;
@@ -138,6 +140,65 @@ TEST(Alert, InvokerLearnsWhichButton)
 		EXPECT_EQ(window->Received().back().FindInt32("which", &which), B_OK);
 		EXPECT_EQ(which, presses[i].expected) << presses[i].how;
 		EXPECT_TRUE(WaitUntilGone(messenger)) << presses[i].how;
+	}
+	CloseAndWait(window);
+}
+
+// Space and Enter press the focused button: the default one, which has the
+// focus when the alert shows, or the one that Tab or Shift-Tab moved it to.
+// Only the focused button shows the focus ring, inside the default button's
+// outer frame.
+TEST(Alert, SpaceAndEnterPressTheFocusedButton)
+{
+	RecordingWindow* window = new RecordingWindow(BRect(10, 10, 100, 100), {kAnswer});
+	window->Show();
+	Idle();
+
+	const struct {
+		const char* how;
+		int32 tabs;	// negative: Shift-Tab
+		char key;
+		int32 expected;
+	} presses[] = {
+		{"space at once", 0, B_SPACE, 2},
+		{"enter at once", 0, B_ENTER, 2},
+		{"tab round the end, space", 1, B_SPACE, 0},
+		{"tab round the end, enter", 1, B_ENTER, 0},
+		{"two tabs, space", 2, B_SPACE, 1},
+		{"shift-tab, enter", -1, B_ENTER, 1},
+	};
+	for (size_t i = 0; i < std::size(presses); i++) {
+		const auto& press = presses[i];
+		BAlert* alert = new BAlert("Question", "Which one?", "Cancel", "Maybe", "Yes",
+			B_WIDTH_FROM_WIDEST, B_WARNING_ALERT);
+		BMessenger messenger(nullptr, alert);
+		ASSERT_EQ(alert->Go(new BInvoker(new BMessage(kAnswer), window)), B_OK);
+		Idle();
+		const char tab[] = {B_TAB, 0};
+		for (int32 step = 0; step < std::abs(press.tabs); step++)
+			HeadlessScreen::TypeKey(tab, press.tabs < 0 ? B_SHIFT_KEY : 0);
+		Idle();
+
+		for (int32 button = 0; button < alert->CountButtons(); button++) {
+			BRect ring;
+			Locked(alert, [&] {
+				BButton* view = alert->ButtonAt(button);
+				ring = view->ConvertToWindow(view->Bounds().InsetByCopy(view->IsDefault() ? 1 : 0,
+					view->IsDefault() ? 1 : 0));
+			});
+			int32 total = 0;
+			int32 found = lwtest::FocusColoredOutline(alert, ring, &total);
+			EXPECT_EQ(found, button == press.expected ? total : 0)
+				<< press.how << ": the ring of button " << button;
+		}
+
+		const char key[] = {press.key, 0};
+		HeadlessScreen::TypeKey(key);
+		ASSERT_TRUE(window->WaitForCount(kAnswer, i + 1)) << press.how;
+		int32 which = -1;
+		EXPECT_EQ(window->Received().back().FindInt32("which", &which), B_OK);
+		EXPECT_EQ(which, press.expected) << press.how;
+		EXPECT_TRUE(WaitUntilGone(messenger)) << press.how;
 	}
 	CloseAndWait(window);
 }

@@ -507,6 +507,136 @@ TEST_F(WindowTest, F1AsksTheApplicationForItsAboutBox)
 	EXPECT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));
 }
 
+namespace {
+
+const uint32 kSettle = 'setl';
+
+// Counts the requests to quit, refusing them until told to grant, and the
+// settling messages that the test posts behind each key.
+class QuitCountingApplication : public BApplication {
+public:
+	QuitCountingApplication()
+		:
+		BApplication("application/x-vnd.linkwright-test-keys")
+	{
+	}
+	bool QuitRequested() override
+	{
+		fAsked++;
+		return fGrant && BApplication::QuitRequested();
+	}
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == kSettle) {
+			fSettled++;
+			return;
+		}
+		BApplication::MessageReceived(message);
+	}
+
+	// Once the windows are idle, whatever they posted to the application
+	// lies in its queue before a message posted now; true once that one is
+	// handled.
+	bool Settle()
+	{
+		int32 target = fSettled + 1;
+		PostMessage(kSettle);
+		bigtime_t deadline = system_time() + kTimeout;
+		while (fSettled < target && system_time() < deadline)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		return fSettled >= target;
+	}
+
+	std::atomic<int32> fAsked{0};
+	std::atomic<int32> fSettled{0};
+	std::atomic<bool> fGrant{false};
+};
+
+}	// namespace
+
+// Alt (B_COMMAND_KEY) or Ctrl with Q asks the application to quit, with W
+// the window to close, through its QuitRequested as the close box does;
+// Shift and Caps Lock change nothing. Every other chord and the plain
+// letters are the focus view's, and in a pop-up menu the letters stay the
+// menu's whatever is held.
+TEST_F(WindowTest, AltOrCtrlWithQAsksToQuitAndWithWToClose)
+{
+	QuitCountingApplication* application = new QuitCountingApplication;
+	std::thread loop([application] { application->Run(); });
+	std::atomic<int32> windowAsked{0};
+	std::atomic<bool> deleted{false};
+	ClosingWindow* window = new ClosingWindow(BRect(0, 0, 99, 99), &windowAsked, &deleted);
+	RecordingView* view = new RecordingView(BRect(0, 0, 99, 99), "view", kRed);
+	window->AddChild(view);
+	view->MakeFocus(true);
+	Show(window);
+	BWindow* popup = new BWindow(BRect(150, 150, 249, 199), "popup", B_POPUP_WINDOW, 0);
+	RecordingView* menu = new RecordingView(BRect(0, 0, 99, 49), "menu", kBlue);
+	popup->AddChild(menu);
+	menu->MakeFocus(true);
+
+	const struct {
+		const char* bytes;
+		uint32 modifiers;
+		bool inPopup;
+		int32 applicationAsked;
+		int32 windowAsked;
+	} kKeys[] = {
+		{"q", B_COMMAND_KEY, false, 1, 0},
+		{"q", B_CONTROL_KEY, false, 1, 0},
+		{"Q", B_COMMAND_KEY | B_SHIFT_KEY, false, 1, 0},
+		{"Q", B_CONTROL_KEY | B_CAPS_LOCK, false, 1, 0},
+		{"w", B_COMMAND_KEY, false, 0, 1},
+		{"w", B_CONTROL_KEY, false, 0, 1},
+		{"W", B_CONTROL_KEY | B_SHIFT_KEY, false, 0, 1},
+		{"q", 0, false, 0, 0},
+		{"w", B_SHIFT_KEY, false, 0, 0},
+		{"q", B_OPTION_KEY, false, 0, 0},
+		{"w", B_COMMAND_KEY | B_CONTROL_KEY, false, 0, 0},
+		{"x", B_COMMAND_KEY, false, 0, 0},
+		{"q", B_COMMAND_KEY, true, 0, 0},
+		{"q", B_CONTROL_KEY, true, 0, 0},
+		{"w", B_COMMAND_KEY, true, 0, 0},
+		{"w", B_CONTROL_KEY, true, 0, 0},
+	};
+	for (const auto& key : kKeys) {
+		if (key.inPopup && popup->IsHidden())
+			Show(popup);
+		RecordingView* focus = key.inPopup ? menu : view;
+		int32 applicationBefore = application->fAsked;
+		int32 windowBefore = windowAsked;
+		size_t eventsBefore = focus->Events().size();
+		HeadlessScreen::TypeKey(key.bytes, key.modifiers);
+		ASSERT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));
+		ASSERT_TRUE(application->Settle());
+
+		std::string name = std::string(key.bytes) + " with modifiers "
+			+ std::to_string(key.modifiers) + (key.inPopup ? " in the pop-up" : "");
+		EXPECT_EQ(application->fAsked - applicationBefore, key.applicationAsked) << name;
+		EXPECT_EQ(windowAsked - windowBefore, key.windowAsked) << name;
+		bool shortcut = key.applicationAsked + key.windowAsked > 0;
+		EXPECT_EQ(focus->Events().size() - eventsBefore, shortcut ? 0u : 1u) << name;
+		if (!shortcut && focus->Events().size() > eventsBefore) {
+			EXPECT_EQ(focus->Events().back().bytes, key.bytes) << name;
+		}
+	}
+	EXPECT_FALSE(deleted) << "the window refused every request to close";
+	EXPECT_FALSE(popup->IsHidden()) << "the pop-up stayed open";
+
+	// Granted at last, the request quits the windows and the application.
+	fWindows.clear();
+	window->fGrant = true;
+	application->fGrant = true;
+	application->PostMessage(B_QUIT_REQUESTED);
+	bigtime_t deadline = system_time() + kTimeout;
+	while (!deleted && system_time() < deadline)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	ASSERT_TRUE(deleted) << "the application did not quit";
+	loop.join();
+	delete application;
+	EXPECT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));
+}
+
 // Waiting with no time limit must not overflow into a deadline already past.
 TEST_F(WindowTest, WaitingForIdleWithoutALimitWaits)
 {

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 // Last: Xlib defines macros (None, Bool, Status) that clash with others.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -204,6 +206,11 @@ TEST(X11Test, PopUpGetsTheClickOutsideIt)
 	if (access("/usr/bin/xdotool", X_OK) != 0)
 		GTEST_SKIP() << "xdotool is not installed";
 	RunOnXvfb("PopUpGetsTheClickOutsideIt", 0);
+}
+
+TEST(X11Test, AltOrCtrlWithWAsksTheWindowToClose)
+{
+	RunOnXvfb("AltOrCtrlWithWAsksTheWindowToClose", 0);
 }
 
 TEST(X11Test, LostConnectionEndsTheProcess)
@@ -526,6 +533,89 @@ TEST_F(X11ChildTest, PopUpGetsTheClickOutsideIt)
 	popup->Quit();
 	owner->Lock();
 	owner->Quit();
+}
+
+namespace {
+
+// Refuses to close, counting the requests, and keeps the keys its view got.
+class KeyWindow : public BWindow {
+public:
+	KeyWindow(BRect frame, const char* title)
+		:
+		BWindow(frame, title, B_TITLED_WINDOW, 0)
+	{
+	}
+	bool QuitRequested() override
+	{
+		fAsked++;
+		return false;
+	}
+
+	std::atomic<int32> fAsked{0};
+};
+
+class KeyView : public BView {
+public:
+	explicit KeyView(BRect frame) : BView(frame, "keys", B_FOLLOW_ALL_SIDES, 0) {}
+	void KeyDown(const char* bytes, int32) override
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fKeys += bytes;
+	}
+	std::string Keys()
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		return fKeys;
+	}
+
+private:
+	std::mutex fLock;
+	std::string fKeys;
+};
+
+}	// namespace
+
+// The letter reaches the window with the modifiers of the X event: Alt
+// (Mod1) and Control with W ask the window to close, Super (Mod4) with W is
+// only a letter for the focus view, as is W alone.
+TEST_F(X11ChildTest, AltOrCtrlWithWAsksTheWindowToClose)
+{
+	KeyWindow* window = new KeyWindow(BRect(10, 10, 109, 109), "x11 keys");
+	KeyView* view = new KeyView(window->Bounds());
+	window->AddChild(view);
+	view->MakeFocus(true);
+	window->Show();
+	::Window xWindow = 0;
+	ASSERT_TRUE(WaitUntil([&] { return (xWindow = FindWindow("x11 keys")) != 0; }));
+
+	const struct {
+		unsigned int state;
+		int32 asked;	// requests to close after this key
+		const char* keys;	// what the view got after this key
+	} kPresses[] = {
+		{0, 0, "w"},
+		{Mod1Mask, 1, "w"},
+		{ControlMask, 2, "w"},
+		{ControlMask | ShiftMask, 3, "w"},
+		{Mod4Mask, 3, "ww"},
+	};
+	for (const auto& press : kPresses) {
+		XEvent event = {};
+		event.xkey.type = KeyPress;
+		event.xkey.window = xWindow;
+		event.xkey.root = DefaultRootWindow(fDisplay);
+		event.xkey.state = press.state;
+		event.xkey.keycode = XKeysymToKeycode(fDisplay, XK_w);
+		event.xkey.same_screen = True;
+		XSendEvent(fDisplay, xWindow, False, KeyPressMask, &event);
+		XFlush(fDisplay);
+		EXPECT_TRUE(WaitUntil([&] {
+			return window->fAsked == press.asked && view->Keys() == press.keys;
+		})) << "state 0x" << std::hex << press.state << ": asked " << window->fAsked
+			<< ", keys \"" << view->Keys() << "\"";
+	}
+	window->Lock();
+	window->Quit();
 }
 
 TEST_F(X11ChildTest, LostConnectionEndsTheProcess)

@@ -201,15 +201,17 @@ void ProgramFixture::StartProgram()
 {
 	ASSERT_FALSE(fRunning);
 	fRunning = true;
+	fProgramEnded = false;
 	// The application object is made in its own thread, as main makes it
 	// before Run; the test reads be_app only once it exists.
 	std::promise<void> constructed;
 	std::future<void> ready = constructed.get_future();
-	fProgramThread = std::thread([&constructed] {
+	fProgramThread = std::thread([this, &constructed] {
 		new URL_App;
 		constructed.set_value();
 		be_app->Run();
 		delete be_app;
+		fProgramEnded = true;
 	});
 	ASSERT_EQ(ready.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -226,16 +228,21 @@ void ProgramFixture::StartProgram()
 	BMimeType::StartWatching(BMessenger(fNoticeWatcher));
 }
 
+void ProgramFixture::StopNoticeWatcher()
+{
+	if (fNoticeWatcher == nullptr)
+		return;
+	BMimeType::StopWatching(BMessenger(fNoticeWatcher));
+	fNoticeWatcher->Lock();
+	fNoticeWatcher->Quit();
+	fNoticeWatcher = nullptr;
+}
+
 void ProgramFixture::QuitProgram()
 {
 	if (!fRunning)
 		return;
-	if (fNoticeWatcher != nullptr) {
-		BMimeType::StopWatching(BMessenger(fNoticeWatcher));
-		fNoticeWatcher->Lock();
-		fNoticeWatcher->Quit();
-		fNoticeWatcher = nullptr;
-	}
+	StopNoticeWatcher();
 	BWindow* window = Window();
 	if (window != nullptr) {
 		HeadlessScreen::CloseWindow(window);
@@ -244,6 +251,21 @@ void ProgramFixture::QuitProgram()
 	}
 	fProgramThread.join();
 	fRunning = false;
+}
+
+bool ProgramFixture::WaitForProgramEnd()
+{
+	if (!fRunning)
+		return true;
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	while (!fProgramEnded && std::chrono::steady_clock::now() < deadline)
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	if (!fProgramEnded)
+		return false;
+	StopNoticeWatcher();
+	fProgramThread.join();
+	fRunning = false;
+	return true;
 }
 
 bool ProgramFixture::ProgramRunning() const

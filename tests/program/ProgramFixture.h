@@ -6,6 +6,7 @@
 // headless screen, and read what the window shows with the window locked.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -50,6 +51,9 @@ protected:
 	// The program.
 	void StartProgram();
 	void QuitProgram();	// as the close box does; waits until Run returns
+	// Waits, with a deadline, until the program ends by itself (a key that
+	// quits it); false when it still runs.
+	bool WaitForProgramEnd();
 	bool ProgramRunning() const;
 	BWindow* Window() const;
 	bool WaitForIdle();
@@ -88,9 +92,12 @@ protected:
 private:
 	class NoticeWatcher;
 
+	void StopNoticeWatcher();
+
 	std::vector<std::string> fVolumeRoots;
 	NoticeWatcher* fNoticeWatcher = nullptr;
 	std::thread fProgramThread;
+	std::atomic<bool> fProgramEnded{false};
 	std::string fOutputPath;
 	int fSavedStdout = -1;
 	bool fRunning = false;
