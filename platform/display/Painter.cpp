@@ -317,12 +317,16 @@ float BPainter::DrawString(const FontSpec& font, const char* string, int32 lengt
 	uint32 solid = Pack(color);
 	for (const PlacedGlyph& placed : glyphs) {
 		const GlyphImage& image = *placed.image;
-		int32 left = baseX + placed.penX + image.left;
-		int32 top = baseY - image.top;
+		int32 left = baseX + placed.penX + placed.offsetX + image.left;
+		int32 top = baseY + placed.offsetY - image.top;
 		PixelRect area = PixelRect{left, top, left + image.width - 1, top + image.rows - 1}
 			.Intersect(fClip);
+		// A colour glyph brings its own colours, except where the mode
+		// draws in the low colour or inverts.
+		bool ownColors = !image.colors.empty() && style.mode != B_OP_ERASE;
 		for (int32 y = area.top; y <= area.bottom; y++) {
-			const uint8* coverage = &image.coverage[(size_t)(y - top) * image.width];
+			size_t rowStart = (size_t)(y - top) * image.width;
+			const uint8* coverage = &image.coverage[rowStart];
 			uint32* row = fTarget.Row(y);
 			for (int32 x = area.left; x <= area.right; x++) {
 				uint32 amount = coverage[x - left];
@@ -334,7 +338,10 @@ float BPainter::DrawString(const FontSpec& font, const char* string, int32 lengt
 					continue;
 				}
 				amount = amount * strength / 255;
-				row[x] = amount == 255 ? solid : Blend(row[x], color, amount);
+				if (ownColors)
+					row[x] = Blend(row[x], Unpack(image.colors[rowStart + x - left]), amount);
+				else
+					row[x] = amount == 255 ? solid : Blend(row[x], color, amount);
 			}
 		}
 	}
