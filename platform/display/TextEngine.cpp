@@ -388,7 +388,7 @@ bool TextEngine::LayoutPlain(SizedFace* face, const char* string, int32 length,
 		int32 start = index;
 		uint32 codepoint = DecodeUTF8(string, length, &index);
 		const GlyphImage* image = nullptr;
-		if (face->face == nullptr || text_is_plain(codepoint))
+		if (face->face == nullptr || codepoint < 0x0300 || text_is_plain(codepoint))
 			image = GlyphFor(face, codepoint);
 		if (image == nullptr || (image->missing && face->face != nullptr)) {
 			if (glyphs != nullptr)
