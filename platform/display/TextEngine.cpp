@@ -125,6 +125,22 @@ void CopyGlyph(FT_GlyphSlot slot, float scale, GlyphImage* image)
 	}
 }
 
+using GlyphCache = std::unordered_map<uint32, std::unique_ptr<GlyphImage>>;
+
+// The cached image for key, rendered into the cache the first time.
+template<typename Render>
+const GlyphImage* Cached(GlyphCache* cache, uint32 key, Render render)
+{
+	auto found = cache->find(key);
+	if (found != cache->end())
+		return found->second.get();
+	auto image = std::make_unique<GlyphImage>();
+	render(image.get());
+	const GlyphImage* result = image.get();
+	cache->emplace(key, std::move(image));
+	return result;
+}
+
 }	// namespace
 
 struct TextEngine::Library {
@@ -155,8 +171,8 @@ struct TextEngine::SizedFace {
 	font_height height = {};
 	std::string family;	// what a primary face was asked for, to find fallbacks
 	std::string style;
-	std::unordered_map<uint32, std::unique_ptr<GlyphImage>> glyphs;	// by character
-	std::unordered_map<uint32, std::unique_ptr<GlyphImage>> shapedGlyphs;	// by glyph index
+	GlyphCache glyphs;	// by character
+	GlyphCache shapedGlyphs;	// by glyph index
 	hb_font_t* shaper = nullptr;	// made for the first shaped run
 	// Fallbacks of a primary face: the last face found for each script (or
 	// for emoji), tried first for the next character of that script, and the
@@ -337,43 +353,31 @@ std::unique_ptr<TextEngine::SizedFace> TextEngine::LoadFace(const std::string& f
 
 const GlyphImage* TextEngine::GlyphFor(SizedFace* face, uint32 codepoint)
 {
-	auto found = face->glyphs.find(codepoint);
-	if (found != face->glyphs.end())
-		return found->second.get();
-
-	auto image = std::make_unique<GlyphImage>();
-	if (face->face == nullptr
-		|| FT_Load_Char(face->face, codepoint, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) {
-		builtin_font_glyph(face->size, codepoint, image.get());
-		image->missing = codepoint < 0x20 || codepoint > 0x7e;
-	} else {
-		CopyGlyph(face->face->glyph, 1.0f, image.get());
+	return Cached(&face->glyphs, codepoint, [&](GlyphImage* image) {
+		if (face->face == nullptr
+			|| FT_Load_Char(face->face, codepoint, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) {
+			builtin_font_glyph(face->size, codepoint, image);
+			image->missing = codepoint < 0x20 || codepoint > 0x7e;
+			return;
+		}
+		CopyGlyph(face->face->glyph, 1.0f, image);
 		image->advance = (int32)((face->face->glyph->advance.x + 32) >> 6);
 		image->missing = face->face->glyph->glyph_index == 0;
-	}
-	const GlyphImage* result = image.get();
-	face->glyphs.emplace(codepoint, std::move(image));
-	return result;
+	});
 }
 
 // Shaped glyphs keep their outlines' widths (light hinting moves nothing
 // sideways), so they sit where HarfBuzz's unhinted positions put them.
 const GlyphImage* TextEngine::ShapedGlyphFor(SizedFace* face, uint32 glyph)
 {
-	auto found = face->shapedGlyphs.find(glyph);
-	if (found != face->shapedGlyphs.end())
-		return found->second.get();
-
-	auto image = std::make_unique<GlyphImage>();
-	int32 flags = FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT;
-	if (FT_HAS_COLOR(face->face))
-		flags |= FT_LOAD_COLOR;
-	if (FT_Load_Glyph(face->face, glyph, flags) == 0)
-		CopyGlyph(face->face->glyph, face->bitmapScale, image.get());
-	image->missing = glyph == 0;
-	const GlyphImage* result = image.get();
-	face->shapedGlyphs.emplace(glyph, std::move(image));
-	return result;
+	return Cached(&face->shapedGlyphs, glyph, [&](GlyphImage* image) {
+		int32 flags = FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT;
+		if (FT_HAS_COLOR(face->face))
+			flags |= FT_LOAD_COLOR;
+		if (FT_Load_Glyph(face->face, glyph, flags) == 0)
+			CopyGlyph(face->face->glyph, face->bitmapScale, image);
+		image->missing = glyph == 0;
+	});
 }
 
 // The common case, as fast as it ever was: every character plain and in the
@@ -507,8 +511,11 @@ TextEngine::SizedFace* TextEngine::CoveringFace(SizedFace* face, uint32 codepoin
 	FaceLocation location;
 	SizedFace* found = nullptr;
 	if (fLibrary->lookup.FindCovering(face->family.c_str(), face->style.c_str(), codepoint, emoji,
-			&location))
-		found = FaceAt(location.file, location.index, face->size);
+			&location)) {
+		// With no emoji face installed, the text's own face may be the best.
+		bool same = location.file == face->file && location.index == face->index;
+		found = same ? face : FaceAt(location.file, location.index, face->size);
+	}
 	if (found == nullptr || !found->Covers(codepoint)) {
 		face->uncovered.insert(missingKey);
 		return nullptr;
