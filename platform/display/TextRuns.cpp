@@ -67,7 +67,6 @@ const Range kInvisibleRanges[] = {
 };
 
 const uint32 kZeroWidthJoiner = 0x200d;
-const uint32 kEmojiSelector = 0xfe0f;
 
 // The viramas that join two consonants into one conjunct cluster.
 bool IsLinker(uint32 codepoint)

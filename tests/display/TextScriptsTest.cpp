@@ -307,3 +307,31 @@ TEST(TextScriptsTest, EmojiAreInColourWhenTheirFaceIs)
 	else
 		EXPECT_EQ(coloured, 0) << location.file << " has no colours";
 }
+
+// Where a text may be cut: never inside what reads as one character.
+TEST(TextScriptsTest, ClusterBoundariesKeepWhatReadsAsOneCharacter)
+{
+	const struct {
+		const char* name;
+		const char* text;
+		std::vector<int32> cuts;
+	} kCases[] = {
+		{"plain", "abc", {0, 1, 2, 3}},
+		{"empty", "", {0}},
+		{"a malformed byte", "\xc3x", {0, 1, 2}},
+		{"a combining accent", "e\xcc\x81x", {0, 3, 4}},
+		{"a conjunct and its vowel sign", "\xe0\xa4\x95\xe0\xa5\x8d\xe0\xa4\xb7\xe0\xa4\xbf\xe0\xa4\xaf",
+			{0, 12, 15}},
+		{"lam-alef", "\xd9\x84\xd8\xa7\xd8\xa8", {0, 4, 6}},
+		{"a family joined by ZWJ", "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7!",
+			{0, 18, 19}},
+		{"two flags", "\xf0\x9f\x87\xab\xf0\x9f\x87\xb7\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa", {0, 8, 16}},
+		{"a skin tone", "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbdx", {0, 8, 9}},
+	};
+	FontSpec font;
+	for (const auto& c : kCases) {
+		std::vector<int32> cuts;
+		TextEngine::Default().GetClusterBoundaries(font, c.text, (int32)strlen(c.text), &cuts);
+		EXPECT_EQ(cuts, c.cuts) << c.name;
+	}
+}
