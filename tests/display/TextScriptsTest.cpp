@@ -205,6 +205,10 @@ TEST(TextScriptsTest, EachScriptDrawsAsItsShapedGlyphs)
 TEST(TextScriptsTest, ArabicLettersJoinFromTheRight)
 {
 	const char* word = "سلام";	// sin, lam, alef, mim: two bytes each
+	FaceLocation location;
+	std::string reason;
+	if (!FaceFor(word, false, &location, &reason))
+		GTEST_SKIP() << reason << " (scripts/setup installs fonts-dejavu-core)";
 	std::vector<PlacedGlyph> glyphs = Laid(word);
 	ASSERT_FALSE(glyphs.empty());
 	EXPECT_EQ(glyphs.back().cluster, 0) << "sin, read first, ends the line on the right";
@@ -248,6 +252,10 @@ TEST(TextScriptsTest, MixedDirectionsKeepEachRunInPlace)
 	font.size = kSize;
 	TextEngine& engine = TextEngine::Default();
 	const char* parts[] = {"abc ", "שלום", " def"};
+	FaceLocation location;
+	std::string reason;
+	if (!FaceFor(parts[1], false, &location, &reason))
+		GTEST_SKIP() << reason << " (scripts/setup installs fonts-dejavu-core)";
 	std::string line;
 	Framebuffer pieces(kWidth, kHeight);
 	BPainter painter(pieces);
