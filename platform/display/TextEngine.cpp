@@ -386,15 +386,16 @@ bool TextEngine::LayoutPlain(SizedFace* face, const char* string, int32 length,
 	std::vector<PlacedGlyph>* glyphs, std::vector<int32>* boundaries, int32* advance)
 {
 	size_t firstGlyph = glyphs != nullptr ? glyphs->size() : 0;
+	bool builtin = face->face == nullptr;	// draws everything as it can
 	int32 pen = 0;
 	int32 index = 0;
 	while (index < length && string[index] != '\0') {
 		int32 start = index;
 		uint32 codepoint = DecodeUTF8(string, length, &index);
 		const GlyphImage* image = nullptr;
-		if (face->face == nullptr || codepoint < 0x0300 || text_is_plain(codepoint))
+		if (builtin || codepoint < 0x0300 || text_is_plain(codepoint))
 			image = GlyphFor(face, codepoint);
-		if (image == nullptr || (image->missing && face->face != nullptr)) {
+		if (image == nullptr || (image->missing && !builtin)) {
 			if (glyphs != nullptr)
 				glyphs->resize(firstGlyph);
 			return false;
