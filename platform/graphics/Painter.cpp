@@ -299,6 +299,32 @@ void BPainter::FillTriangle(BPoint a, BPoint b, BPoint c, const pattern& fill,
 	}
 }
 
+template<typename ColorAt>
+void BPainter::BlendGlyph(const GlyphImage& image, int32 left, int32 top, const GlyphBlend& blend,
+	ColorAt colorAt)
+{
+	PixelRect area = PixelRect{left, top, left + image.width - 1, top + image.rows - 1}
+		.Intersect(fClip);
+	for (int32 y = area.top; y <= area.bottom; y++) {
+		size_t rowStart = (size_t)(y - top) * image.width;
+		const uint8* coverage = &image.coverage[rowStart];
+		uint32* row = fTarget.Row(y);
+		for (int32 x = area.left; x <= area.right; x++) {
+			uint32 amount = coverage[x - left];
+			if (amount == 0)
+				continue;
+			if (blend.invert) {
+				if (amount >= 128)
+					row[x] = (~row[x] & 0x00ffffff) | 0xff000000u;
+				continue;
+			}
+			amount = amount * blend.strength / 255;
+			rgb_color color = colorAt(rowStart + x - left);
+			row[x] = amount == 255 ? Pack(color) : Blend(row[x], color, amount);
+		}
+	}
+}
+
 float BPainter::DrawString(const FontSpec& font, const char* string, int32 length, BPoint baseline,
 	const PaintStyle& style)
 {
@@ -311,32 +337,20 @@ float BPainter::DrawString(const FontSpec& font, const char* string, int32 lengt
 	int32 baseY = Round(baseline.y);
 	// One blend per covered pixel: the colour and strength are settled per
 	// call, not per pixel.
-	bool invert = style.mode == B_OP_INVERT;
 	rgb_color color = style.mode == B_OP_ERASE ? style.low : style.high;
-	uint32 strength = style.mode == B_OP_ALPHA ? style.high.alpha : 255;
-	uint32 solid = Pack(color);
+	GlyphBlend blend{style.mode == B_OP_INVERT,
+		style.mode == B_OP_ALPHA ? style.high.alpha : 255u};
 	for (const PlacedGlyph& placed : glyphs) {
 		const GlyphImage& image = *placed.image;
-		int32 left = baseX + placed.penX + image.left;
-		int32 top = baseY - image.top;
-		PixelRect area = PixelRect{left, top, left + image.width - 1, top + image.rows - 1}
-			.Intersect(fClip);
-		for (int32 y = area.top; y <= area.bottom; y++) {
-			const uint8* coverage = &image.coverage[(size_t)(y - top) * image.width];
-			uint32* row = fTarget.Row(y);
-			for (int32 x = area.left; x <= area.right; x++) {
-				uint32 amount = coverage[x - left];
-				if (amount == 0)
-					continue;
-				if (invert) {
-					if (amount >= 128)
-						row[x] = (~row[x] & 0x00ffffff) | 0xff000000u;
-					continue;
-				}
-				amount = amount * strength / 255;
-				row[x] = amount == 255 ? solid : Blend(row[x], color, amount);
-			}
-		}
+		int32 left = baseX + placed.penX + placed.offsetX + image.left;
+		int32 top = baseY + placed.offsetY - image.top;
+		// A colour glyph brings its own colours, except where the mode
+		// draws in the low colour or inverts.
+		if (!image.colors.empty() && style.mode != B_OP_ERASE) {
+			BlendGlyph(image, left, top, blend,
+				[&](size_t index) { return Unpack(image.colors[index]); });
+		} else
+			BlendGlyph(image, left, top, blend, [&](size_t) { return color; });
 	}
 	return (float)advance;
 }

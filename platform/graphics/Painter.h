@@ -59,10 +59,21 @@ public:
 		const PaintStyle& style);
 
 private:
+	// How a glyph's coverage becomes pixels: inverted where it is at least
+	// half, or blended at the coverage times strength / 255.
+	struct GlyphBlend {
+		bool invert;
+		uint32 strength;
+	};
+
 	PixelRect Translated(BRect rect) const;
 	void FillPixels(PixelRect area, const pattern& fill, const PaintStyle& style);
 	void PutPatternPixel(int32 x, int32 y, const pattern& fill, const PaintStyle& style);
 	void PutColor(uint32* pixel, rgb_color color, const PaintStyle& style);
+	// colorAt(i): the colour of the image's pixel i.
+	template<typename ColorAt>
+	void BlendGlyph(const GlyphImage& image, int32 left, int32 top, const GlyphBlend& blend,
+		ColorAt colorAt);
 
 	Framebuffer& fTarget;
 	BPoint fOrigin;

@@ -9,6 +9,7 @@
 #include "Menu.h"
 #include "MenuItem.h"
 #include "MenuWindow.h"
+#include "TextEngine.h"
 
 namespace {
 
@@ -210,19 +211,22 @@ void BMenuField::DrawButton()
 		BPoint(arrowRight - kArrowWidth / 2, arrowTop + kArrowWidth / 2));
 }
 
+// The label loses whole clusters from its end, so that a letter never
+// loses its marks, nor a conjunct or an emoji sequence its second half.
 BString BMenuField::FittedLabel(const char* label, float width) const
 {
 	if (StringWidth(label) <= width)
 		return BString(label);
 	const char* ellipsis = "\xe2\x80\xa6";
-	int32 length = static_cast<int32>(strlen(label));
+	BFont font;
+	GetFont(&font);
+	std::vector<int32> cuts;
+	TextEngine::Default().GetClusterBoundaries(font.EngineFont(), label,
+		static_cast<int32>(strlen(label)), &cuts);
 	BString shown;
-	while (length > 0) {
-		// One character back: past every UTF-8 continuation byte.
-		do
-			length--;
-		while (length > 0 && (static_cast<uint8>(label[length]) & 0xc0) == 0x80);
-		shown.SetTo(label, length);
+	// Every cut but the first (nothing kept) and the last (the whole label).
+	for (size_t i = cuts.size() - 1; i > 1; i--) {
+		shown.SetTo(label, cuts[i - 1]);
 		shown << ellipsis;
 		if (StringWidth(shown.String()) <= width)
 			return shown;

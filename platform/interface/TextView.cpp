@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "TextEngine.h"
 #include "Window.h"
 
 namespace {
@@ -262,11 +263,12 @@ void BTextView::Layout() const
 	fLayoutValid = true;
 }
 
-// Greedy: a line takes characters while they fit. Spaces may hang past the
-// edge, so a line breaks at its last run of spaces, which neither it nor the
-// next line shows; a line with no space to break at is cut between
-// characters, and always keeps at least one, so a width too narrow for any
-// character still ends. The last line of a paragraph keeps its trailing
+// Greedy: a line takes clusters (a character with its marks, a conjunct, an
+// emoji sequence) while they fit. Spaces may hang past the edge, so a line
+// breaks at its last run of spaces, which neither it nor the next line
+// shows; a line with no space to break at is cut between clusters, and
+// always keeps at least one, so a width too narrow for any cluster still
+// ends. The last line of a paragraph keeps its trailing
 // spaces, so that a caret typed past them still moves.
 void BTextView::BreakParagraph(int32 start, int32 end, float width) const
 {
@@ -275,6 +277,14 @@ void BTextView::BreakParagraph(int32 start, int32 end, float width) const
 		return;
 	}
 	const char* text = fText.String();
+	std::vector<int32> clusters;
+	TextEngine::Default().GetClusterBoundaries(fLayoutFont.EngineFont(), text + start,
+		end - start, &clusters);
+	auto nextCluster = [&](int32 position) {
+		auto after = std::upper_bound(clusters.begin(), clusters.end(), position - start);
+		// Past a NUL the engine sees no more text: characters then.
+		return after != clusters.end() ? start + *after : NextCharacter(position);
+	};
 	int32 lineStart = start;
 	while (lineStart < end) {
 		int32 fitEnd = lineStart;
@@ -284,9 +294,9 @@ void BTextView::BreakParagraph(int32 start, int32 end, float width) const
 		bool sawWord = false;
 		int32 position = lineStart;
 		while (position < end) {
-			int32 next = NextCharacter(position);
-			// Stray continuation bytes after a space make it more than a
-			// space: those are measured like any character.
+			int32 next = nextCluster(position);
+			// A space that marks or stray continuation bytes follow is
+			// more than a space: it is measured like any cluster.
 			if (text[position] == ' ' && next == position + 1) {
 				if (sawWord && runEnd != position)
 					runStart = position;
@@ -309,7 +319,7 @@ void BTextView::BreakParagraph(int32 start, int32 end, float width) const
 			lineStart = runEnd;
 			continue;
 		}
-		int32 cut = std::max(fitEnd, NextCharacter(lineStart));
+		int32 cut = std::max(fitEnd, nextCluster(lineStart));
 		fLines.push_back({lineStart, cut - lineStart});
 		lineStart = cut;
 	}

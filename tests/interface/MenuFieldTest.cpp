@@ -1,6 +1,7 @@
 // BMenuField: its label area, its button, its ownership of the menu, and a
 // button that shows the marked entry.
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,71 @@ TEST(MenuFieldTest, ButtonShowsTheMarkedEntryAndAnArrow)
 			EXPECT_FALSE(IsInk(HeadlessScreen::WindowPixel(window, x, y), face)) << x << "," << y;
 	}
 	EXPECT_STREQ(field->MenuItem()->Label(), longItem->Label());	// whole, only drawn short
+
+	window->Lock();
+	window->Quit();
+	EXPECT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));
+}
+
+// A label too long loses whole clusters: made of one cluster repeated (a
+// conjunct with a vowel sign drawn before it), the shortened label shows as
+// a whole number of them and the ellipsis, exactly as a wide field shows
+// that many written out, whatever the width.
+TEST(MenuFieldTest, LabelTooLongIsCutBetweenClusters)
+{
+	const std::string kCluster = "\xe0\xa4\x95\xe0\xa5\x8d\xe0\xa4\xb7\xe0\xa4\xbf";	// ksha + i
+	const char* kEllipsis = "\xe2\x80\xa6";
+	const int kCount = 12;
+	auto repeated = [&](int count) {
+		std::string label;
+		for (int i = 0; i < count; i++)
+			label += kCluster;
+		return label;
+	};
+	BWindow* window = new BWindow(BRect(100, 100, 600, 250), "fields", B_TITLED_WINDOW, 0);
+	auto addField = [&](float top, float width, const std::string& label) {
+		BMenu* menu = new BMenu("None");
+		menu->SetRadioMode(true);
+		menu->SetLabelFromMarked(true);
+		BMenuItem* item = new BMenuItem(label.c_str(), nullptr);
+		item->SetMarked(true);
+		menu->AddItem(item);
+		BMenuField* field = new BMenuField(BRect(10, top, 10 + width, top + 30), "field", nullptr, menu);
+		window->AddChild(field);
+		return field;
+	};
+	BMenuField* narrow = addField(10, 60, repeated(kCount));
+	BMenuItem* written = addField(60, 480, "")->Menu()->ItemAt(0);
+	window->Show();
+	ASSERT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));
+
+	auto sameLabels = [&]() {
+		BRect button = narrow->ButtonFrame().OffsetByCopy(narrow->Frame().LeftTop());
+		for (float y = button.top + 2; y < button.bottom - 1; y++) {
+			for (float x = button.left + 2; x < button.right - 20; x++) {
+				rgb_color a = HeadlessScreen::WindowPixel(window, x, y);
+				rgb_color b = HeadlessScreen::WindowPixel(window, x, y + 50);
+				if (a.red != b.red || a.green != b.green || a.blue != b.blue)
+					return false;
+			}
+		}
+		return true;
+	};
+	for (float width = 60; width <= 130; width += 7) {
+		window->Lock();
+		narrow->ResizeTo(width, 30);
+		window->Unlock();
+		int shown = -1;
+		for (int count = 0; count < kCount && shown < 0; count++) {
+			window->Lock();
+			written->SetLabel((repeated(count) + kEllipsis).c_str());
+			window->Unlock();
+			ASSERT_TRUE(HeadlessScreen::WaitForIdle(kTimeout));
+			if (sameLabels())
+				shown = count;
+		}
+		EXPECT_GT(shown, 0) << "at width " << width << " the field shows whole clusters";
+	}
 
 	window->Lock();
 	window->Quit();

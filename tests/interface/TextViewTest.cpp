@@ -3,6 +3,7 @@
 // small editor of an editable one.
 #include <iterator>
 #include <random>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,41 @@ TEST(TextViewLayout, NarrowRectStillShowsOneCharacterPerLine)
 	std::unique_ptr<BTextView> view(MakeView(1));
 	view->SetText("abc");
 	EXPECT_EQ(view->CountLines(), 3);
+}
+
+// A long description in several scripts and both directions, in a text
+// rectangle too narrow for most of its words: every line starts where a
+// cluster does (a letter with its marks, a conjunct, the lam-alef
+// ligature, an emoji with its skin tone, a flag), never inside one.
+TEST(TextViewLayout, LongMixedDirectionTextIsCutBetweenClusters)
+{
+	const char* kClusters[] = {"O", "p", "e", "n", "s", " ", "e\xcc\x81", "t", "\xc3\xa9", " ",
+		"\xd9\x84\xd8\xa7", "\xd8\xb4", "\xd9\x8a", "\xd8\xa1", " ",	// lam-alef, shin, yeh, hamza
+		"\xd9\x85\xd9\x8e", "\xd8\xb9", "\xd9\x8f", " ",	// mim with fatha, ain, damma
+		"\xe0\xa4\x95\xe0\xa5\x8d\xe0\xa4\xb7", "\xe0\xa4\xa4\xe0\xa5\x8d\xe0\xa4\xb0\xe0\xa4\xbf",
+		"\xe0\xa4\xaf", " ",	// ksha, tri, ya
+		"\xe0\xa4\xb9\xe0\xa4\xbf", "\xe0\xa4\xa8\xe0\xa5\x8d\xe0\xa4\xa6\xe0\xa5\x80", " ",	// hi, ndi
+		"\xd7\xa9\xd7\x81", "\xd7\x9c", "\xd7\x95", "\xd7\x9d", " ",	// shin with its dot, lamed, vav, mem
+		"\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd", "\xf0\x9f\x87\xab\xf0\x9f\x87\xb7", " "};	// thumbs up, skin tone; a flag
+	std::string text;
+	std::set<int32> starts;
+	for (int repeat = 0; repeat < 4; repeat++) {
+		for (const char* cluster : kClusters) {
+			starts.insert(static_cast<int32>(text.size()));
+			text += cluster;
+		}
+	}
+	std::unique_ptr<BTextView> view(MakeView(14));
+	view->SetText(text.c_str());
+	ASSERT_GT(view->CountLines(), 20);
+	int32 insideWords = 0;
+	for (int32 line = 0; line < view->CountLines(); line++) {
+		int32 offset = view->OffsetAt(line);
+		EXPECT_EQ(starts.count(offset), 1u) << "line " << line << " starts inside a cluster: ["
+			<< LineText(*view, line) << "]";
+		insideWords += offset > 0 && text[offset - 1] != ' ' ? 1 : 0;
+	}
+	EXPECT_GT(insideWords, 10) << "the width cuts words, not only at spaces";
 }
 
 TEST(TextViewLayout, WithoutWordWrapOneLinePerParagraph)
