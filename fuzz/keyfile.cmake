@@ -1,0 +1,1 @@
+lw_add_fuzzer(keyfile FuzzKeyFile.cpp lw_storage_internal)
