@@ -97,7 +97,7 @@ void BM_LaunchToFirstFrameOnX11(benchmark::State& state)
 			return;
 		}
 		screen.RequestClose(window);
-		if (program.WaitForExit(kLimit) != 0) {
+		if (!program.WaitForExit(kLimit) || program.ExitStatus() != 0) {
 			state.SkipWithError("Linkwright did not end with 0 after the close request");
 			return;
 		}

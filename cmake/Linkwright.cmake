@@ -24,17 +24,39 @@ function(lw_add_kit name)
 	endif()
 endfunction()
 
-# lw_add_test_folder(NAME [LIBS lib...]): one GoogleTest program of every
-# *Test.cpp in the calling folder, linked with the test main that gives each
-# test process a temporary home.
+# lw_add_test_folder(NAME [LIBS lib...] [QUICK file...]): one GoogleTest
+# program of every *Test.cpp in the calling folder, linked with the test main
+# that gives each test process a temporary home; its tests carry the label
+# NAME. The QUICK files hold unit tests that start no process, need no X
+# server and wait for nothing long: their tests carry the label quick too,
+# the tier that ctest -L quick runs (cmake/QuickTier.cmake).
 function(lw_add_test_folder name)
-	cmake_parse_arguments(TST "" "" "LIBS" ${ARGN})
+	cmake_parse_arguments(TST "" "" "LIBS;QUICK" ${ARGN})
 	file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
 	if(NOT sources)
 		return()
 	endif()
 	add_executable(test_${name} ${sources})
 	target_link_libraries(test_${name} PRIVATE ${TST_LIBS} lw_test_main)
-	gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 120
+	gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 120 TEST_LIST test_${name}_TESTS
 		PROPERTIES TIMEOUT 120 LABELS ${name})
+	if(NOT TST_QUICK)
+		return()
+	endif()
+	list(TRANSFORM TST_QUICK PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+	foreach(quick ${TST_QUICK})
+		if(NOT quick IN_LIST sources)
+			message(FATAL_ERROR "${quick}: a quick file that is not a test of this folder")
+		endif()
+	endforeach()
+	# Read by ctest after the discovered tests, so that a suite added to a
+	# file needs no new configure run.
+	set(script ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_quick.cmake)
+	file(WRITE ${script}
+		"set(LW_TESTS \"\${test_${name}_TESTS}\")\n"
+		"set(LW_LABEL ${name})\n"
+		"set(LW_QUICK_SOURCES \"${TST_QUICK}\")\n"
+		"set(LW_SOURCES \"${sources}\")\n"
+		"include(${CMAKE_SOURCE_DIR}/cmake/QuickTier.cmake)\n")
+	set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()

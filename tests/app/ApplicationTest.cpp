@@ -18,7 +18,7 @@
 
 #include "ScopedVariable.h"
 #include "TestEnvironment.h"
-#include "helpers/WaitFor.h"
+#include "WaitFor.h"
 
 namespace {
 

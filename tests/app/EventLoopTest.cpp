@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "helpers/WaitFor.h"
+#include "WaitFor.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "helpers/WaitFor.h"
+#include "WaitFor.h"
 
 namespace {
 

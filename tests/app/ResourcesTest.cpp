@@ -9,16 +9,15 @@
 #include <cstring>
 #include <elf.h>
 #include <fcntl.h>
-#include <fstream>
 #include <future>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "BuiltPrograms.h"
+#include "ChildProcess.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -28,38 +27,10 @@ std::string FixturePath()
 	return lwtest::BuildDirectory() + "/tests/app/resource_fixture";
 }
 
-std::string CompilerPath()
-{
-	return lwtest::BuildDirectory() + "/tools/rc/lwrc";
-}
-
-std::string ReadFile(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::ostringstream content;
-	content << in.rdbuf();
-	return content.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-	std::ofstream out(path, std::ios::binary | std::ios::trunc);
-	out << bytes;
-}
-
-// Runs a command line, returning its exit status and its standard output.
-int RunCommand(const std::string& command, std::string* output)
-{
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == nullptr)
-		return -1;
-	char buffer[4096];
-	size_t got;
-	while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		output->append(buffer, got);
-	int status = pclose(pipe);
-	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using lwtest::CommandResult;
+using lwtest::ReadFile;
+using lwtest::RunCommand;
+using lwtest::WriteFile;
 
 const void* Load(const BResources& resources, type_code type, int32 id, size_t* size)
 {
@@ -154,9 +125,9 @@ TEST(ResourcesTest, RunningExecutableSeesTheSameResources)
 		snprintf(line, sizeof(line), "%08x %d %s %zu\n", type, id, name, size);
 		expected += line;
 	}
-	std::string output;
-	EXPECT_EQ(RunCommand(FixturePath(), &output), 0);
-	EXPECT_EQ(output, expected);
+	CommandResult run = RunCommand({FixturePath()});
+	EXPECT_EQ(run.exitStatus, 0);
+	EXPECT_EQ(run.output, expected);
 
 	// The test program itself carries no resources.
 	BResources own;
@@ -302,16 +273,14 @@ int Compile(const std::string& description, BMessage* resources, std::string* er
 {
 	std::string folder = lwtest::MakeTemporaryFolder("rc");
 	WriteFile(folder + "/test.rdef", description);
-	std::string output;
-	int status = RunCommand(CompilerPath() + " --flat " + folder + "/test.rdef " + folder
-			+ "/out 2>" + folder + "/errors",
-		&output);
-	*errors = ReadFile(folder + "/errors");
-	if (status == 0) {
+	CommandResult run = RunCommand({lwtest::BuiltResourceCompiler(), "--flat",
+		folder + "/test.rdef", folder + "/out"});
+	*errors = run.errors;
+	if (run.exitStatus == 0) {
 		std::string flat = ReadFile(folder + "/out");
 		EXPECT_EQ(resources->Unflatten(flat.data(), (ssize_t)flat.size()), B_OK);
 	}
-	return status;
+	return run.exitStatus;
 }
 
 // The item of a compiled description with that type and id, by the same
@@ -480,9 +449,9 @@ TEST(ResourcesTest, CompilerReportsFaultsWithTheirLine)
 	EXPECT_NE(errors.find(":19:"), std::string::npos) << errors;
 	EXPECT_NE(errors.find("end"), std::string::npos) << errors;
 
-	std::string output;
-	EXPECT_EQ(RunCommand(CompilerPath() + " 2>/dev/null", &output), 2);
-	EXPECT_EQ(RunCommand(CompilerPath() + " /nonexistent/file.rdef /tmp/x 2>/dev/null", &output), 1);
+	const std::string compiler = lwtest::BuiltResourceCompiler();
+	EXPECT_EQ(RunCommand({compiler}).exitStatus, 2);
+	EXPECT_EQ(RunCommand({compiler, "/nonexistent/file.rdef", "/tmp/x"}).exitStatus, 1);
 }
 
 }	// namespace

@@ -25,9 +25,9 @@
 #include "RosterListener.h"
 #include "RosterSocket.h"
 #include "ScopedVariable.h"
+#include "ChildProcess.h"
 #include "TestEnvironment.h"
-#include "helpers/ChildProcess.h"
-#include "helpers/WaitFor.h"
+#include "WaitFor.h"
 
 namespace {
 
@@ -537,7 +537,7 @@ TEST(RosterTest, SecondLaunchWaitsForAnInstanceThatIsStillStarting)
 	ASSERT_TRUE(second.Started());
 	// Once the second launch follows the roster folder, it has found nobody
 	// listening, or is about to.
-	ASSERT_TRUE(WaitFor([&] { return WatchesAFolder(second.Pid()); }));
+	ASSERT_TRUE(WaitFor([&] { return WatchesAFolder(second.Id()); }));
 	std::this_thread::sleep_for(std::chrono::milliseconds(50));
 	ASSERT_EQ(listener.Listen(inbox->Token()), B_OK);
 
@@ -607,14 +607,13 @@ TEST(RosterTest, StandardOptionsAreAnsweredByTheLaunchItself)
 		{"--help", true},
 		{"--help", false},
 	};
-	int number = 0;
 	for (const auto& launch : kLaunches) {
 		SCOPED_TRACE(std::string(launch.option) + (launch.withDisplay ? "" : ", no display"));
 		lwtest::ScopedVariable display("LW_DISPLAY", launch.withDisplay ? "headless" : nullptr);
 		lwtest::ScopedVariable x("DISPLAY", nullptr);
-		std::string out = folder + "/out" + std::to_string(number++);
-		EXPECT_EQ(lwtest::RunToEnd({Helper("exclusive"), launch.option}, out), 0);
-		std::string printed = lwtest::ReadFile(out);
+		lwtest::CommandResult run = lwtest::RunCommand({Helper("exclusive"), launch.option});
+		EXPECT_EQ(run.exitStatus, 0);
+		const std::string& printed = run.output;
 		if (std::string(launch.option) == "--version") {
 			EXPECT_EQ(printed, kVersionLine);
 			continue;

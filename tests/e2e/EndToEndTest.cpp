@@ -13,7 +13,6 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +23,7 @@
 #include "PngImage.h"
 #include "TestEnvironment.h"
 #include "VirtualDisplay.h"
+#include "WaitFor.h"
 
 namespace lwtest {
 namespace {
@@ -85,7 +85,7 @@ protected:
 		setenv("LW_DISPLAY", "x11", 1);
 		CommandResult install = RunCommand({LW_CMAKE_COMMAND, "--install", BuildDirectory(),
 			"--prefix", fPrefix}, 120s);
-		ASSERT_EQ(install.status, 0) << install.output;
+		ASSERT_EQ(install.exitStatus, 0) << install.output << install.errors;
 	}
 
 	void TearDown() override
@@ -137,15 +137,10 @@ protected:
 		return processes;
 	}
 
+	// The conditions here run programs and read the screen.
 	bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 	{
-		auto deadline = std::chrono::steady_clock::now() + limit;
-		while (!condition()) {
-			if (std::chrono::steady_clock::now() >= deadline)
-				return false;
-			std::this_thread::sleep_for(50ms);
-		}
-		return true;
+		return WaitFor(condition, limit, 50ms);
 	}
 
 	CommandResult Lw(const std::vector<std::string>& arguments)
@@ -188,7 +183,7 @@ protected:
 		ASSERT_TRUE(fScreen.Geometry(window.id, &frame));
 		CommandResult click = Xdotool({"mousemove", std::to_string(frame.x + x),
 			std::to_string(frame.y + y), "click", "1"});
-		ASSERT_EQ(click.status, 0) << click.output;
+		ASSERT_EQ(click.exitStatus, 0) << click.errors;
 	}
 
 	// The whole screen, for whoever reads what the test saw. The test
@@ -200,7 +195,7 @@ protected:
 		std::string name = "e2e-" + step + ".png";
 		std::string path = fFolder + "/" + name;
 		CommandResult shot = Lw({"screenshot", path});
-		EXPECT_EQ(shot.status, 0) << shot.output;
+		EXPECT_EQ(shot.exitStatus, 0) << shot.errors;
 		std::string published = fScreenshots + "/" + name;
 		std::error_code error;
 		std::filesystem::copy_file(path, published + ".part",
@@ -328,7 +323,8 @@ TEST_F(EndToEndTest, InstalledProgramOnAnXServer)
 		ChildProcess open;
 		ASSERT_TRUE(open.Start({fPrefix + "/bin/lw", "open", "http://example.org/"},
 			viewerOutput));
-		EXPECT_EQ(open.WaitForExit(kStepLimit), 0) << ReadFile(viewerOutput);
+		open.WaitForExit(kStepLimit);
+		EXPECT_EQ(open.ExitStatus(), 0) << ReadFile(viewerOutput);
 		EXPECT_TRUE(WaitUntil([&] {
 			return ReadFile(viewerOutput).find("Link Viewer: asked to open http://example.org/")
 				!= std::string::npos;
@@ -344,14 +340,14 @@ TEST_F(EndToEndTest, InstalledProgramOnAnXServer)
 		std::string viewer = fPrefix + "/bin/LinkViewer";
 		ASSERT_EQ(ProcessesOf(viewer).size(), 1u);
 		CommandResult quit = Lw({"send", kViewerSignature, "_QRQ"});
-		EXPECT_EQ(quit.status, 0) << quit.output;
+		EXPECT_EQ(quit.exitStatus, 0) << quit.errors;
 		EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(viewer).empty(); }, kStepLimit))
 			<< "the example did not quit";
 	}
 	{
 		SCOPED_TRACE("d: a change from outside shows in the menu field");
 		CommandResult none = Lw({"types", "set-preferred", kHttpType, "--none"});
-		ASSERT_EQ(none.status, 0) << none.output;
+		ASSERT_EQ(none.exitStatus, 0) << none.errors;
 		EXPECT_TRUE(WaitUntil([&] { return FieldNow(window) == fieldShowingNone; }, kStepLimit))
 			<< "the field never showed \"None\" again";
 		std::string cleared = Screenshot("d-cleared-from-outside");
@@ -360,7 +356,7 @@ TEST_F(EndToEndTest, InstalledProgramOnAnXServer)
 	{
 		SCOPED_TRACE("e: moved, then closed as a window manager closes it, the frame is saved");
 		CommandResult move = Xdotool({"windowmove", std::to_string(window.id), "100", "120"});
-		ASSERT_EQ(move.status, 0) << move.output;
+		ASSERT_EQ(move.exitStatus, 0) << move.errors;
 		ScreenRect frame;
 		ASSERT_TRUE(WaitUntil([&] {
 			return fScreen.Geometry(window.id, &frame) && frame.x == 100 && frame.y == 120;
@@ -370,7 +366,8 @@ TEST_F(EndToEndTest, InstalledProgramOnAnXServer)
 		// its notice of the move to the program before the geometry above
 		// was answered, so it reaches the program before the close request.
 		ASSERT_TRUE(fScreen.RequestClose(window.id));
-		EXPECT_EQ(fLinkwright.WaitForExit(kStepLimit), 0) << LinkwrightOutput();
+		fLinkwright.WaitForExit(kStepLimit);
+		EXPECT_EQ(fLinkwright.ExitStatus(), 0) << LinkwrightOutput();
 		Screenshot("e-closed");
 
 		std::string settings = ReadFile(SettingsPath());
@@ -397,13 +394,15 @@ TEST_F(EndToEndTest, InstalledProgramOnAnXServer)
 		SCOPED_TRACE("g: a second launch hands over to the running program and ends");
 		ChildProcess second;
 		ASSERT_TRUE(StartLinkwright(&second));
-		EXPECT_EQ(second.WaitForExit(kStepLimit), 0);
+		second.WaitForExit(kStepLimit);
+		EXPECT_EQ(second.ExitStatus(), 0);
 		EXPECT_TRUE(fLinkwright.Running());
 		EXPECT_EQ(fScreen.MappedWindowsNamed("Linkwright").size(), 1u);
 		EXPECT_EQ(ProcessesOf(fPrefix + "/bin/Linkwright").size(), 1u);
 		Screenshot("g-second-launch");
 		ASSERT_TRUE(fScreen.RequestClose(window.id));
-		EXPECT_EQ(fLinkwright.WaitForExit(kStepLimit), 0);
+		fLinkwright.WaitForExit(kStepLimit);
+		EXPECT_EQ(fLinkwright.ExitStatus(), 0);
 	}
 }
 
@@ -463,7 +462,8 @@ TEST_F(EndToEndTest, SavedFramesBeyondWhatXCarriesKeepTheWindowOnTheScreen)
 				&& frame.height == shown.height)
 				<< describe(frame) << ", expected " << describe(shown);
 			ASSERT_TRUE(fScreen.RequestClose(window.id));
-			ASSERT_EQ(fLinkwright.WaitForExit(kStepLimit), 0) << LinkwrightOutput();
+			ASSERT_TRUE(fLinkwright.WaitForExit(kStepLimit)) << LinkwrightOutput();
+			ASSERT_EQ(fLinkwright.ExitStatus(), 0) << LinkwrightOutput();
 
 			std::string written = ReadFile(SettingsPath());
 			BMessage saved;

@@ -27,7 +27,7 @@ TEST(InstallTest, DesktopEntryAndIconsComeAndGo)
 	std::string prefix = MakeTemporaryFolder("install") + "/prefix";
 	CommandResult install = RunCommand({LW_CMAKE_COMMAND, "--install", BuildDirectory(),
 		"--prefix", prefix}, std::chrono::seconds(120));
-	ASSERT_EQ(install.status, 0) << install.output;
+	ASSERT_EQ(install.exitStatus, 0) << install.output << install.errors;
 
 	std::string entryPath = prefix + "/share/applications/linkwright.desktop";
 	std::string entry = ReadFile(entryPath);
@@ -53,7 +53,7 @@ TEST(InstallTest, DesktopEntryAndIconsComeAndGo)
 		std::string fresh = MakeTemporaryFolder("icon") + "/linkwright.png";
 		CommandResult made = RunCommand({BuiltLw(), "icon", prefix + "/bin/Linkwright", fresh,
 			"--size", size});
-		ASSERT_EQ(made.status, 0) << made.output;
+		ASSERT_EQ(made.exitStatus, 0) << made.output << made.errors;
 		std::string installedBytes = ReadFile(installed);
 		EXPECT_FALSE(installedBytes.empty()) << installed;
 		EXPECT_EQ(installedBytes, ReadFile(fresh));
@@ -61,7 +61,7 @@ TEST(InstallTest, DesktopEntryAndIconsComeAndGo)
 
 	CommandResult uninstall = RunCommand({LW_CMAKE_COMMAND, "--build", BuildDirectory(),
 		"--target", "uninstall"}, std::chrono::seconds(120));
-	ASSERT_EQ(uninstall.status, 0) << uninstall.output;
+	ASSERT_EQ(uninstall.exitStatus, 0) << uninstall.output << uninstall.errors;
 	EXPECT_FALSE(std::filesystem::exists(entryPath));
 	for (const std::string& icon : icons)
 		EXPECT_FALSE(std::filesystem::exists(icon)) << icon;
@@ -78,7 +78,7 @@ TEST(InstallTest, StagedInstallNamesTheFinalPath)
 	CommandResult install = RunCommand({LW_CMAKE_COMMAND, "--install", BuildDirectory(),
 		"--prefix", prefix}, std::chrono::seconds(120));
 	unsetenv("DESTDIR");
-	ASSERT_EQ(install.status, 0) << install.output;
+	ASSERT_EQ(install.exitStatus, 0) << install.output << install.errors;
 
 	EXPECT_FALSE(std::filesystem::exists(prefix));
 	std::string entry = ReadFile(stage + prefix + "/share/applications/linkwright.desktop");

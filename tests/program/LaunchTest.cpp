@@ -1,100 +1,53 @@
 // Launches of the real executable: a second launch while the first runs
 // hands over to it and exits, and the first goes on; a settings node that is
 // not a file holds nothing up; --version, and no X display.
-#include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "BuiltPrograms.h"
+#include "ChildProcess.h"
 #include "ScopedVariable.h"
 #include "SpecialNodes.h"
 #include "TestEnvironment.h"
-// The child-process helpers of the app kit's launch tests.
-#include "../app/helpers/ChildProcess.h"
+#include "WaitFor.h"
 
 namespace lwtest {
 namespace {
 
 const char* kSignature = "application/x-vnd.Be-Linkwright";
 
-std::string Program()
-{
-	return BuildDirectory() + "/app/Linkwright";
-}
-
-std::string Lw()
-{
-	return BuildDirectory() + "/tools/lw/lw";
-}
-
-pid_t Launch(const std::string& path)
-{
-	pid_t child = fork();
-	if (child == 0) {
-		execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-		_exit(127);
-	}
-	return child;
-}
-
-// The exit status of a child, or -1 when it did not end before the deadline.
-int WaitForExit(pid_t child, std::chrono::seconds limit)
-{
-	auto deadline = std::chrono::steady_clock::now() + limit;
-	while (std::chrono::steady_clock::now() < deadline) {
-		int status = 0;
-		if (waitpid(child, &status, WNOHANG) == child)
-			return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	}
-	return -1;
-}
-
 bool Answers()
 {
-	std::string command = Lw() + " send " + kSignature + " help >/dev/null 2>&1";
-	return system(command.c_str()) == 0;
+	return RunLw({"send", kSignature, "help"}).exitStatus == 0;
 }
 
 bool WaitUntilAnswering()
 {
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-	while (std::chrono::steady_clock::now() < deadline) {
-		if (Answers())
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(50));
-	}
-	return false;
+	return WaitFor(Answers);
 }
 
 // Asks the running program to quit, as lw send does; its exit status, or
-// -1 when it did not end in time (it is then killed).
-int QuitProgram(pid_t program)
+// -1 when it did not end in time (the ChildProcess stops it then).
+int QuitProgram(ChildProcess& program)
 {
-	std::string quit = Lw() + " send " + kSignature + " _QRQ";
-	int status = system(quit.c_str()) == 0 ? WaitForExit(program, std::chrono::seconds(20)) : -1;
-	if (status < 0) {
-		kill(program, SIGKILL);
-		WaitForExit(program, std::chrono::seconds(5));
-	}
-	return status;
+	if (RunLw({"send", kSignature, "_QRQ"}).exitStatus != 0 || !program.WaitForExit())
+		return -1;
+	return program.ExitStatus();
 }
 
 TEST(LaunchTest, ASecondLaunchExitsAndTheFirstGoesOn)
 {
-	pid_t first = Launch(Program());
+	ChildProcess first({BuiltLinkwright()});
 	ASSERT_TRUE(WaitUntilAnswering()) << "the first instance never answered";
 
-	pid_t second = Launch(Program());
-	EXPECT_EQ(WaitForExit(second, std::chrono::seconds(20)), 0);
-	EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first instance ended";
+	ChildProcess second({BuiltLinkwright()});
+	second.WaitForExit();
+	EXPECT_EQ(second.ExitStatus(), 0);
+	EXPECT_TRUE(first.Running()) << "the first instance ended";
 	EXPECT_TRUE(Answers());
 
 	EXPECT_EQ(QuitProgram(first), 0);
@@ -125,7 +78,7 @@ TEST(LaunchTest, ASettingsNodeThatIsNotAFileNeitherHoldsNorBreaksTheProgram)
 		else
 			ASSERT_EQ(mkdir(settings.c_str(), 0700), 0);
 
-		pid_t program = Launch(Program());
+		ChildProcess program({BuiltLinkwright()});
 		ASSERT_TRUE(WaitUntilAnswering()) << "the program never answered";
 		EXPECT_EQ(QuitProgram(program), 0) << "the program did not quit when asked";
 		EXPECT_EQ(NodeKind(settings), node.kind);
@@ -138,23 +91,23 @@ TEST(LaunchTest, ASettingsNodeThatIsNotAFileNeitherHoldsNorBreaksTheProgram)
 // beside a running instance too, which hears nothing of it.
 TEST(LaunchTest, TheProgramsAnswerVersionFromTheirResources)
 {
-	pid_t running = Launch(Program());
+	ChildProcess running({BuiltLinkwright()});
 	ASSERT_TRUE(WaitUntilAnswering()) << "the first instance never answered";
 
-	const std::string out = MakeTemporaryFolder("version") + "/out";
 	const struct {
 		std::string program;
 		const char* line;
 	} kPrograms[] = {
-		{Program(), "Linkwright 1.0.0 (URLs)\n"},
-		{Lw(), "lw 1.0.0 (the platform's command-line companion)\n"},
+		{BuiltLinkwright(), "Linkwright 1.0.0 (URLs)\n"},
+		{BuiltLw(), "lw 1.0.0 (the platform's command-line companion)\n"},
 	};
 	for (const auto& program : kPrograms) {
 		SCOPED_TRACE(program.program);
-		EXPECT_EQ(RunToEnd({program.program, "--version"}, out), 0);
-		EXPECT_EQ(ReadFile(out), program.line);
+		CommandResult version = RunCommand({program.program, "--version"});
+		EXPECT_EQ(version.exitStatus, 0);
+		EXPECT_EQ(version.output, program.line);
 	}
-	EXPECT_EQ(waitpid(running, nullptr, WNOHANG), 0) << "the running instance ended";
+	EXPECT_TRUE(running.Running()) << "the running instance ended";
 
 	EXPECT_EQ(QuitProgram(running), 0);
 }
@@ -166,7 +119,7 @@ TEST(LaunchTest, WithoutAnXDisplayLinkwrightSaysSoAndExits)
 	ScopedVariable lwDisplay("LW_DISPLAY", nullptr);
 	ScopedVariable display("DISPLAY", nullptr);
 	const std::string err = MakeTemporaryFolder("no-display") + "/err";
-	ChildProcess program({Program()}, "", err);
+	ChildProcess program({BuiltLinkwright()}, "", err);
 	ASSERT_TRUE(program.WaitForExit(std::chrono::seconds(10))) << "it kept running";
 	EXPECT_EQ(program.ExitStatus(), 1);
 	EXPECT_EQ(ReadFile(err), "Linkwright needs an X display, and DISPLAY names none.\n"

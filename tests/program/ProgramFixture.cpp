@@ -29,6 +29,7 @@
 
 #include "TestEnvironment.h"
 #include "URL_App.h"
+#include "WaitFor.h"
 
 namespace lwtest {
 
@@ -214,10 +215,8 @@ void ProgramFixture::StartProgram()
 		fProgramEnded = true;
 	});
 	ASSERT_EQ(ready.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-	while (Window() == nullptr && std::chrono::steady_clock::now() < deadline)
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	ASSERT_NE(Window(), nullptr) << "the window did not appear";
+	ASSERT_TRUE(lwtest::WaitFor([this] { return Window() != nullptr; }, std::chrono::seconds(10)))
+		<< "the window did not appear";
 	// The window exists before the application posts "init" to it; the
 	// second stage of set-up is done once the first row's description shows.
 	ASSERT_TRUE(WaitUntil([&] { return !DescriptionText().empty(); }))
@@ -257,10 +256,7 @@ bool ProgramFixture::WaitForProgramEnd()
 {
 	if (!fRunning)
 		return true;
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-	while (!fProgramEnded && std::chrono::steady_clock::now() < deadline)
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	if (!fProgramEnded)
+	if (!lwtest::WaitFor([this] { return fProgramEnded.load(); }, std::chrono::seconds(10)))
 		return false;
 	StopNoticeWatcher();
 	fProgramThread.join();
@@ -287,13 +283,8 @@ bool ProgramFixture::WaitForIdle()
 
 bool ProgramFixture::WaitUntil(const std::function<bool()>& condition)
 {
-	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-	while (std::chrono::steady_clock::now() < deadline) {
-		if (WaitForIdle() && condition())
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	}
-	return false;
+	return lwtest::WaitFor([&] { return WaitForIdle() && condition(); }, std::chrono::seconds(10),
+		std::chrono::milliseconds(10));
 }
 
 bool ProgramFixture::WaitForNotice(const std::string& type)

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include <Messenger.h>
@@ -13,11 +12,15 @@
 
 #include "MimeTestSupport.h"
 
+using lwtest::ChildProcess;
+using lwtest::ReadFile;
+using lwtest::WaitFor;
+using lwtest::WriteFile;
 using mimetest::DatabaseTest;
+using mimetest::HelperPath;
 using mimetest::NoticeLooper;
 using mimetest::RawDatabase;
 using mimetest::RunHelper;
-using mimetest::StartHelper;
 
 namespace {
 
@@ -39,42 +42,25 @@ int32 CountTypes(const char* supertype)
 	return count;
 }
 
-std::string ReadFile(const std::string& path)
+// Waits until the child has printed count whole lines to its output file;
+// false at the deadline or when the child stopped. *last is the number on
+// the count-th line.
+bool WaitForLines(ChildProcess& child, const std::string& output, int count, long* last)
 {
-	std::ifstream file(path, std::ios::binary);
-	std::stringstream contents;
-	contents << file.rdbuf();
-	return contents.str();
-}
-
-void WriteFile(const std::string& path, const std::string& contents)
-{
-	std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
-}
-
-bool WaitForExit(pid_t child, int* exitStatus)
-{
-	int status = 0;
-	if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-		return false;
-	*exitStatus = WEXITSTATUS(status);
-	return true;
-}
-
-// Reads lines from a child's output until it has printed count of them;
-// false at the deadline or when the child stopped. *last is the last line.
-bool ReadLines(int output, int count, long* last)
-{
-	FILE* stream = fdopen(dup(output), "r");
-	bigtime_t deadline = system_time() + 30000000;
-	char line[64];
-	int lines = 0;
-	while (lines < count && system_time() < deadline && fgets(line, sizeof(line), stream)) {
-		*last = atol(line);
-		lines++;
-	}
-	fclose(stream);
-	return lines == count;
+	bool printed = false;
+	WaitFor([&] {
+		bool running = child.Running();
+		std::istringstream text(ReadFile(output));
+		std::string line;
+		int lines = 0;
+		while (lines < count && std::getline(text, line) && !text.eof())
+			lines++;
+		printed = lines == count;
+		if (printed)
+			*last = atol(line.c_str());
+		return printed || !running;
+	}, std::chrono::seconds(30));
+	return printed;
 }
 
 }	// namespace
@@ -102,16 +88,14 @@ TEST_F(MimeProcessTest, WhatAChildInstallsTheParentReads)
 TEST_F(MimeProcessTest, TwoWritersLoseNoChange)
 {
 	const int kCount = 1000;
-	pid_t first = StartHelper({"write-many", "first/t", std::to_string(kCount)});
-	pid_t second = StartHelper({"write-many", "second/t", std::to_string(kCount)});
-	ASSERT_GT(first, 0);
-	ASSERT_GT(second, 0);
-	int firstStatus = -1;
-	int secondStatus = -1;
-	ASSERT_TRUE(WaitForExit(first, &firstStatus));
-	ASSERT_TRUE(WaitForExit(second, &secondStatus));
-	EXPECT_EQ(0, firstStatus);
-	EXPECT_EQ(0, secondStatus);
+	ChildProcess first({HelperPath(), "write-many", "first/t", std::to_string(kCount)});
+	ChildProcess second({HelperPath(), "write-many", "second/t", std::to_string(kCount)});
+	ASSERT_TRUE(first.Started());
+	ASSERT_TRUE(second.Started());
+	ASSERT_TRUE(first.WaitForExit());
+	ASSERT_TRUE(second.WaitForExit());
+	EXPECT_EQ(0, first.ExitStatus());
+	EXPECT_EQ(0, second.ExitStatus());
 
 	EXPECT_EQ(kCount, CountTypes("first"));
 	EXPECT_EQ(kCount, CountTypes("second"));
@@ -132,18 +116,16 @@ TEST_F(MimeProcessTest, AWriterKilledMidWriteLeavesWholeChanges)
 	for (int round = 0; round < 4; round++) {
 		SCOPED_TRACE(round);
 		std::string prefix = "killed" + std::to_string(round) + "/t";
-		int output = -1;
-		pid_t child = StartHelper({"write-forever", prefix}, &output);
-		ASSERT_GT(child, 0);
+		const std::string output = lwtest::MakeTemporaryFolder("writer") + "/output";
+		ChildProcess child({HelperPath(), "write-forever", prefix}, output);
+		ASSERT_TRUE(child.Started());
 		long last = -1;
-		bool printed = ReadLines(output, 20 + round * 30, &last);
+		bool printed = WaitForLines(child, output, 20 + round * 30, &last);
 		usleep(round * 700);
-		kill(child, SIGKILL);
-		int status = 0;
-		waitpid(child, &status, 0);
-		close(output);
+		kill(child.Id(), SIGKILL);
+		ASSERT_TRUE(child.WaitForExit());
 		ASSERT_TRUE(printed) << "the writer stopped before it was killed";
-		ASSERT_TRUE(WIFSIGNALED(status));
+		ASSERT_EQ(128 + SIGKILL, child.ExitStatus());
 
 		std::string supertype = "killed" + std::to_string(round);
 		int32 installed = CountTypes(supertype.c_str());

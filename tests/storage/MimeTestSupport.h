@@ -8,7 +8,6 @@
 #include <mutex>
 #include <string>
 #include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include <Message.h>
 #include <MimeDatabase.h>
 
+#include "ChildProcess.h"
 #include "TestEnvironment.h"
 
 namespace mimetest {
@@ -117,67 +117,10 @@ inline std::string HelperPath()
 	return lwtest::BuildDirectory() + "/tests/storage/helpers/mime_helper";
 }
 
-inline std::string LwPath()
+// Runs the helper to its end: its exit status, -1 when it did not exit.
+inline int RunHelper(const std::vector<std::string>& arguments)
 {
-	return lwtest::BuildDirectory() + "/tools/lw/lw";
-}
-
-// Starts a program without waiting. When output or errors is not null, the
-// child's standard output or error is readable from it. Answers the pid.
-inline pid_t StartProgram(const std::string& path, const std::vector<std::string>& arguments,
-	int* output = nullptr, int* errors = nullptr)
-{
-	int outputPipe[2] = {-1, -1};
-	int errorPipe[2] = {-1, -1};
-	if ((output != nullptr && pipe(outputPipe) != 0) || (errors != nullptr && pipe(errorPipe) != 0))
-		return -1;
-	// Everything the child needs is built before fork: other threads of the
-	// test may hold the allocator's lock at that moment.
-	std::string program = path;
-	std::vector<std::string> copies = arguments;
-	std::vector<char*> argv{program.data()};
-	for (std::string& argument : copies)
-		argv.push_back(argument.data());
-	argv.push_back(nullptr);
-	pid_t child = fork();
-	if (child == 0) {
-		if (output != nullptr)
-			dup2(outputPipe[1], STDOUT_FILENO);
-		if (errors != nullptr)
-			dup2(errorPipe[1], STDERR_FILENO);
-		for (int end : {outputPipe[0], outputPipe[1], errorPipe[0], errorPipe[1]}) {
-			if (end >= 0)
-				close(end);
-		}
-		execv(program.c_str(), argv.data());
-		_exit(127);
-	}
-	if (output != nullptr) {
-		close(outputPipe[1]);
-		*output = outputPipe[0];
-	}
-	if (errors != nullptr) {
-		close(errorPipe[1]);
-		*errors = errorPipe[0];
-	}
-	return child;
-}
-
-inline pid_t StartHelper(const std::vector<std::string>& arguments, int* output = nullptr)
-{
-	return StartProgram(HelperPath(), arguments, output);
-}
-
-// Reads a descriptor to its end and closes it.
-inline std::string ReadAll(int descriptor)
-{
-	std::string text;
-	char buffer[4096];
-	ssize_t got;
-	while ((got = read(descriptor, buffer, sizeof(buffer))) > 0)
-		text.append(buffer, got);
-	close(descriptor);
-	return text;
+	return lwtest::RunProgram(HelperPath(), arguments).exitStatus;
 }
 
 // Reads a descriptor until it closes or the deadline passes, then closes it.
@@ -198,34 +141,6 @@ inline std::string ReadUntilClosed(int descriptor, int seconds = 20)
 	}
 	close(descriptor);
 	return text;
-}
-
-struct ProgramResult {
-	int exitStatus;	// -1 when the program did not exit normally
-	std::string output;
-	std::string errors;
-};
-
-inline ProgramResult RunProgram(const std::string& path, const std::vector<std::string>& arguments)
-{
-	int output = -1;
-	int errors = -1;
-	ProgramResult result{-1, "", ""};
-	pid_t child = StartProgram(path, arguments, &output, &errors);
-	if (child < 0)
-		return result;
-	result.output = ReadAll(output);
-	result.errors = ReadAll(errors);
-	int status = 0;
-	if (waitpid(child, &status, 0) == child && WIFEXITED(status))
-		result.exitStatus = WEXITSTATUS(status);
-	return result;
-}
-
-// Runs the helper to its end: its exit status, -1 when it did not exit.
-inline int RunHelper(const std::vector<std::string>& arguments)
-{
-	return RunProgram(HelperPath(), arguments).exitStatus;
 }
 
 // A direct connection to this test's database file, for checks and for

@@ -281,14 +281,14 @@ TEST_F(MimeWatchTest, ManyChangesInOrderWithoutLossOrDuplicates)
 {
 	const int kCount = 1500;
 	Watcher watcher;
-	pid_t child = mimetest::StartHelper({"write-many", "child/t", std::to_string(kCount)});
-	ASSERT_GT(child, 0);
+	lwtest::ChildProcess child({mimetest::HelperPath(), "write-many", "child/t",
+		std::to_string(kCount)});
+	ASSERT_TRUE(child.Started());
 	for (int i = 0; i < kCount; i++)
 		ASSERT_EQ(B_OK, BMimeType(("parent/t" + std::to_string(i)).c_str())
 			.SetLongDescription("p"));
-	int status = 0;
-	ASSERT_EQ(child, waitpid(child, &status, 0));
-	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	ASSERT_TRUE(child.WaitForExit());
+	ASSERT_EQ(0, child.ExitStatus());
 
 	std::vector<Notice> notices = NoticesUpToSentinel(watcher.Looper(), 4 * kCount);
 	ASSERT_EQ(4u * kCount, notices.size());
@@ -330,8 +330,9 @@ TEST_F(MimeWatchTest, PruningKeepsWhatLiveReadersStillNeed)
 	EXPECT_EQ(2 * kTypes, raw.Integer("SELECT MAX(id) FROM changes"));
 
 	// A child that has exited stands for a reader whose process is gone.
-	pid_t gone = mimetest::StartHelper({"no-such-command"});
-	ASSERT_EQ(gone, waitpid(gone, nullptr, 0));
+	lwtest::ChildProcess ended({mimetest::HelperPath(), "no-such-command"});
+	ASSERT_TRUE(ended.WaitForExit());
+	pid_t gone = ended.Id();
 	int64 position = 2 * kTypes - 10;
 	ASSERT_TRUE(raw.Execute("INSERT INTO journal_readers VALUES (" + std::to_string(getpid())
 		+ ", 999, " + std::to_string(position) + "), (" + std::to_string(gone) + ", 1, 5)"));
@@ -383,21 +384,11 @@ TEST_F(MimeWatchTest, AStalledRemoteTargetHoldsUpNoOneElsesStartOrStop)
 	const char* const kSignature = "application/x-vnd.lw-test-stalled-watcher";
 	const int kChanges = 20;
 	const auto kPatience = std::chrono::seconds(3);
-	pid_t app = mimetest::StartHelper({"run-app", kSignature});
-	ASSERT_GT(app, 0);
-	struct Reaper {
-		pid_t pid;
-		~Reaper()
-		{
-			kill(pid, SIGKILL);
-			waitpid(pid, nullptr, 0);
-		}
-	} reaper{app};
-	bigtime_t deadline = system_time() + 20000000;
-	while (!BMessenger(kSignature).IsValid() && system_time() < deadline)
-		usleep(10000);
-	ASSERT_TRUE(BMessenger(kSignature).IsValid()) << "the application did not start";
-	ASSERT_EQ(0, kill(app, SIGSTOP));
+	lwtest::ChildProcess app({mimetest::HelperPath(), "run-app", kSignature});
+	ASSERT_TRUE(app.Started());
+	ASSERT_TRUE(lwtest::WaitFor([&] { return BMessenger(kSignature).IsValid(); }))
+		<< "the application did not start";
+	ASSERT_EQ(0, kill(app.Id(), SIGSTOP));
 
 	BMessenger stalled(kSignature);
 	ASSERT_EQ(B_OK, BMimeType::StartWatching(stalled));

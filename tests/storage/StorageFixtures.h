@@ -4,32 +4,20 @@
 // have them; the tests check and say so otherwise).
 #pragma once
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <vector>
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 namespace storagetest {
 
-inline void WriteFile(const std::string& path, const std::string& content)
-{
-	std::ofstream stream(path, std::ios::binary | std::ios::trunc);
-	stream << content;
-}
-
-inline std::string ReadFile(const std::string& path)
-{
-	std::ifstream stream(path, std::ios::binary);
-	std::stringstream content;
-	content << stream.rdbuf();
-	return content.str();
-}
+using lwtest::ReadFile;
+using lwtest::WriteFile;
 
 inline bool FolderTakesUserAttributes(const std::string& folder)
 {

@@ -7,24 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include "BuiltPrograms.h"
+#include "ChildProcess.h"
 #include "TestEnvironment.h"
-#include "helpers/ChildProcess.h"
-#include "helpers/WaitFor.h"
+#include "WaitFor.h"
 
 namespace {
 
 using lwtest::ChildProcess;
+using lwtest::CommandResult;
 using lwtest::HasLine;
 using lwtest::ReadFile;
-using lwtest::RunToEnd;
+using lwtest::RunLw;
 using lwtest::WaitFor;
 
 const char* kSignature = "application/x-vnd.lw-roster-exclusive";
-
-std::string Lw()
-{
-	return lwtest::BuildDirectory() + "/tools/lw/lw";
-}
 
 // The helper application, running for the length of a test.
 class LwSendTest : public testing::Test {
@@ -42,24 +39,24 @@ protected:
 	{
 		if (fApp == nullptr)
 			return;
-		RunToEnd({Lw(), "send", kSignature, "_QRQ"});
+		RunLw({"send", kSignature, "_QRQ"});
 		EXPECT_TRUE(fApp->WaitForExit());
 	}
 
-	// Runs lw with the arguments; its output lands in Out() and Err().
+	// Runs lw with the arguments; what it printed is in Out() and Err().
 	int Run(const std::vector<std::string>& arguments)
 	{
-		std::vector<std::string> argv{Lw()};
-		argv.insert(argv.end(), arguments.begin(), arguments.end());
-		return RunToEnd(argv, fFolder + "/out", fFolder + "/err");
+		fRun = RunLw(arguments);
+		return fRun.exitStatus;
 	}
 
-	std::string Out() { return ReadFile(fFolder + "/out"); }
-	std::string Err() { return ReadFile(fFolder + "/err"); }
+	const std::string& Out() const { return fRun.output; }
+	const std::string& Err() const { return fRun.errors; }
 
 	std::string fFolder;
 	std::string fLog;
 	std::unique_ptr<ChildProcess> fApp;
+	CommandResult fRun;
 };
 
 TEST_F(LwSendTest, DeliversTheMessageWithItsFields)
@@ -158,30 +155,29 @@ TEST_F(LwSendTest, Int32LimitsAreAccepted)
 
 TEST(LwToolTest, NoRunningApplicationIsSaidClearly)
 {
-	std::string folder = lwtest::MakeTemporaryFolder("lwtool");
-	EXPECT_EQ(RunToEnd({Lw(), "send", "application/x-vnd.lw-nobody", "abcd"}, folder + "/out",
-		folder + "/err"), 1);
-	EXPECT_EQ(ReadFile(folder + "/err"),
+	CommandResult run = RunLw({"send", "application/x-vnd.lw-nobody", "abcd"});
+	EXPECT_EQ(run.exitStatus, 1);
+	EXPECT_EQ(run.errors,
 		"lw send: no running application with signature application/x-vnd.lw-nobody\n");
 }
 
 TEST(LwToolTest, HelpListsCommandsAndUnknownOnesAreRefused)
 {
-	std::string folder = lwtest::MakeTemporaryFolder("lwtool");
-	std::string out = folder + "/out";
-	std::string err = folder + "/err";
+	CommandResult run = RunLw({"--help"});
+	EXPECT_EQ(run.exitStatus, 0);
+	EXPECT_NE(run.output.find("  send "), std::string::npos) << run.output;
 
-	EXPECT_EQ(RunToEnd({Lw(), "--help"}, out, err), 0);
-	EXPECT_NE(ReadFile(out).find("  send "), std::string::npos) << ReadFile(out);
+	run = RunLw({"send", "--help"});
+	EXPECT_EQ(run.exitStatus, 0);
+	EXPECT_EQ(run.output.rfind("usage: lw send SIGNATURE CODE", 0), 0u) << run.output;
 
-	EXPECT_EQ(RunToEnd({Lw(), "send", "--help"}, out, err), 0);
-	EXPECT_EQ(ReadFile(out).rfind("usage: lw send SIGNATURE CODE", 0), 0u) << ReadFile(out);
+	run = RunLw({"frobnicate"});
+	EXPECT_EQ(run.exitStatus, 2);
+	EXPECT_NE(run.errors.find("unknown command \"frobnicate\""), std::string::npos);
 
-	EXPECT_EQ(RunToEnd({Lw(), "frobnicate"}, out, err), 2);
-	EXPECT_NE(ReadFile(err).find("unknown command \"frobnicate\""), std::string::npos);
-
-	EXPECT_EQ(RunToEnd({Lw()}, out, err), 2);
-	EXPECT_NE(ReadFile(err).find("usage: lw COMMAND"), std::string::npos);
+	run = RunLw({});
+	EXPECT_EQ(run.exitStatus, 2);
+	EXPECT_NE(run.errors.find("usage: lw COMMAND"), std::string::npos);
 }
 
 }	// namespace

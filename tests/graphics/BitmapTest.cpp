@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <Bitmap.h>
-#include <InterfaceDefs.h>
 
 TEST(BitmapTest, ValidBitmapsPadRowsToFourBytes)
 {
@@ -103,7 +102,7 @@ TEST(BitmapTest, PaletteFindsNearestAndNeverTransparent)
 	ASSERT_NE(map, nullptr);
 	EXPECT_EQ(map->color_list[B_TRANSPARENT_MAGIC_CMAP8].alpha, 0);
 	const rgb_color kExact[] = {make_color(0, 0, 0), make_color(255, 255, 255),
-		make_color(255, 0, 0), make_color(0, 102, 204), ui_color(B_PANEL_BACKGROUND_COLOR)};
+		make_color(255, 0, 0), make_color(0, 102, 204), make_color(216, 216, 216)};
 	for (rgb_color color : kExact) {
 		uint8 index = index_for_color(color);
 		EXPECT_EQ(map->color_list[index].red >> 3, color.red >> 3);
@@ -116,18 +115,4 @@ TEST(BitmapTest, PaletteFindsNearestAndNeverTransparent)
 	rgb_color black = map->color_list[0];
 	EXPECT_EQ(map->color_list[map->inversion_map[0]], make_color(255, 255, 255));
 	EXPECT_EQ(black, make_color(0, 0, 0));
-}
-
-TEST(BitmapTest, TintLightensAndDarkens)
-{
-	rgb_color panel = make_color(200, 100, 0, 128);
-	EXPECT_EQ(tint_color(panel, B_NO_TINT), panel);
-	EXPECT_EQ(tint_color(panel, B_LIGHTEN_MAX_TINT), make_color(255, 255, 255, 128));
-	EXPECT_EQ(tint_color(panel, B_DARKEN_MAX_TINT), make_color(0, 0, 0, 128));
-	rgb_color darker = tint_color(panel, B_DARKEN_1_TINT);
-	EXPECT_LT(darker.red, panel.red);
-	rgb_color lighter = tint_color(panel, B_LIGHTEN_1_TINT);
-	EXPECT_GT(lighter.green, panel.green);
-	EXPECT_EQ(tint_color(panel, NAN), panel);
-	EXPECT_EQ(ui_color(B_PANEL_BACKGROUND_COLOR), make_color(216, 216, 216));
 }

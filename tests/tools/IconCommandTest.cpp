@@ -33,7 +33,7 @@ TEST(IconCommandTest, WritesEachIconWithThePaletteAndItsTransparentIndex)
 		std::string png = MakeTemporaryFolder("icon") + "/icon.png";
 		CommandResult result = RunCommand({BuiltLw(), "icon", test.executable, png, "--size",
 			test.size});
-		ASSERT_EQ(result.status, 0) << result.output;
+		ASSERT_EQ(result.exitStatus, 0) << result.errors;
 
 		BResources resources;
 		ASSERT_EQ(resources.SetTo(test.executable.c_str()), B_OK);
@@ -98,8 +98,8 @@ TEST(IconCommandTest, ExitStatusesAndMessages)
 		std::vector<std::string> command = {BuiltLw(), "icon"};
 		command.insert(command.end(), test.arguments.begin(), test.arguments.end());
 		CommandResult result = RunCommand(command);
-		EXPECT_EQ(result.status, test.status) << result.output;
-		EXPECT_NE(result.output.find(test.message), std::string::npos) << result.output;
+		EXPECT_EQ(result.exitStatus, test.status) << result.errors;
+		EXPECT_NE(result.errors.find(test.message), std::string::npos) << result.errors;
 		EXPECT_FALSE(std::filesystem::exists(png)) << "a PNG was written all the same";
 	}
 }
@@ -107,12 +107,12 @@ TEST(IconCommandTest, ExitStatusesAndMessages)
 TEST(IconCommandTest, HelpSaysWhatItDoes)
 {
 	CommandResult list = RunCommand({BuiltLw(), "--help"});
-	EXPECT_EQ(list.status, 0);
+	EXPECT_EQ(list.exitStatus, 0);
 	EXPECT_NE(list.output.find("icon         write an executable's icon as a PNG file"),
 		std::string::npos) << list.output;
 
 	CommandResult help = RunCommand({BuiltLw(), "icon", "--help"});
-	EXPECT_EQ(help.status, 0);
+	EXPECT_EQ(help.exitStatus, 0);
 	EXPECT_NE(help.output.find("usage: lw icon EXECUTABLE PNG [--size 16|32]"), std::string::npos)
 		<< help.output;
 	EXPECT_NE(help.output.find("transparent"), std::string::npos) << help.output;

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <Bitmap.h>
-#include <Font.h>
 #include <Painter.h>
+#include <TextEngine.h>
 
 namespace {
 
@@ -238,15 +238,16 @@ TEST(PainterTest, RGBABitmapsBlendByAlpha)
 
 TEST(PainterTest, TextSitsOnItsBaseline)
 {
-	BFont font(be_plain_font);
+	// The face and size of the interface kit's plain font.
+	const FontSpec font{"DejaVu Sans", "Book", 10.0f};
 	font_height height;
-	font.GetHeight(&height);
+	TextEngine::Default().GetHeight(font, &height);
 	const int32 kBaseline = 20;
 	const int32 kStart = 3;
 	Framebuffer pixels(80, 30);
 	BPainter painter(pixels);
-	float advance = painter.DrawString(font.EngineFont(), "HIL", 3, BPoint(kStart, kBaseline), Black());
-	EXPECT_FLOAT_EQ(advance, font.StringWidth("HIL"));
+	float advance = painter.DrawString(font, "HIL", 3, BPoint(kStart, kBaseline), Black());
+	EXPECT_FLOAT_EQ(advance, TextEngine::Default().StringWidth(font, "HIL", 3));
 	int32 inkTop = 1000;
 	int32 inkBottom = -1;
 	int32 inkLeft = 1000;
@@ -270,7 +271,7 @@ TEST(PainterTest, TextSitsOnItsBaseline)
 	// A descender goes below the baseline, by no more than the descent.
 	Framebuffer descender(40, 30);
 	BPainter descenderPainter(descender);
-	descenderPainter.DrawString(font.EngineFont(), "g", 1, BPoint(2, kBaseline), Black());
+	descenderPainter.DrawString(font, "g", 1, BPoint(2, kBaseline), Black());
 	int32 lowest = -1;
 	for (int32 y = 0; y < descender.Height(); y++) {
 		for (int32 x = 0; x < descender.Width(); x++) {

@@ -1,8 +1,10 @@
-// Where the tests of this folder find the programs of the build tree.
+// Where the tests find the programs of the build tree.
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "ChildProcess.h"
 #include "TestEnvironment.h"
 
 namespace lwtest {
@@ -26,6 +28,12 @@ inline std::string BuiltLinkViewer()
 inline std::string BuiltResourceCompiler()
 {
 	return BuildDirectory() + "/tools/rc/lwrc";
+}
+
+// Runs the built lw with the arguments to its end.
+inline CommandResult RunLw(const std::vector<std::string>& arguments)
+{
+	return RunProgram(BuiltLw(), arguments);
 }
 
 }	// namespace lwtest

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -22,6 +21,10 @@
 
 #include <View.h>
 #include <Window.h>
+
+#include "ChildProcess.h"
+#include "ScopedVariable.h"
+#include "WaitFor.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with others.
 #include <X11/Xlib.h>
@@ -39,22 +42,16 @@ std::string Edges(BRect rect)
 		+ std::to_string(rect.right) + ", " + std::to_string(rect.bottom);
 }
 
-bool WaitUntil(const std::function<bool()>& condition, bigtime_t timeout = kTimeout)
+// The child tests poll what their second X connection shows.
+bool WaitUntil(const std::function<bool()>& condition)
 {
-	bigtime_t deadline = system_time() + timeout;
-	while (system_time() < deadline) {
-		if (condition())
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	}
-	return condition();
+	return lwtest::WaitFor(condition, std::chrono::milliseconds(kTimeout / 1000),
+		std::chrono::milliseconds(5));
 }
 
-// An Xvfb of our own, killed by the destructor.
+// An Xvfb of our own, stopped by the destructor.
 class Xvfb {
 public:
-	~Xvfb() { Stop(); }
-
 	static bool Installed() { return access("/usr/bin/Xvfb", X_OK) == 0; }
 
 	// Xvfb picks a free display number itself and writes it to a pipe, so
@@ -64,17 +61,8 @@ public:
 		int numberPipe[2];
 		if (pipe(numberPipe) != 0)
 			return false;
-		fPid = fork();
-		if (fPid == 0) {
-			close(numberPipe[0]);
-			int null = open("/dev/null", O_WRONLY);
-			dup2(null, STDOUT_FILENO);
-			dup2(null, STDERR_FILENO);
-			std::string fd = std::to_string(numberPipe[1]);
-			execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
-				"800x600x24", "-nolisten", "tcp", (char*)nullptr);
-			_exit(127);
-		}
+		fServer.Start({"/usr/bin/Xvfb", "-displayfd", std::to_string(numberPipe[1]), "-screen",
+			"0", "800x600x24", "-nolisten", "tcp"});
 		close(numberPipe[1]);
 		fcntl(numberPipe[0], F_SETFL, O_NONBLOCK);
 		std::string number;
@@ -87,80 +75,33 @@ public:
 		});
 		close(numberPipe[0]);
 		if (!ready) {
-			Stop();
+			fServer.Stop();
 			return false;
 		}
 		fName = ":" + number.substr(0, number.find('\n'));
 		return true;
 	}
 
-	void Stop()
-	{
-		if (fPid <= 0)
-			return;
-		kill(fPid, SIGTERM);
-		waitpid(fPid, nullptr, 0);
-		fPid = -1;
-	}
-
 	const std::string& Name() const { return fName; }
-	pid_t Pid() const { return fPid; }
+	pid_t Pid() const { return fServer.Id(); }
 
 private:
 	std::string fName;
-	pid_t fPid = -1;
-};
-
-struct ChildResult {
-	int status = -1;	// exit status, or -1 when killed or timed out
-	std::string output;
+	lwtest::ChildProcess fServer;
 };
 
 // Runs X11ChildTest.<name> of this program on the display; the child inherits
-// the test's temporary home.
-ChildResult RunChild(const char* name, const Xvfb& server)
+// the test's temporary home. What it printed, standard output and error.
+std::string RunChild(const char* name, const Xvfb& server, int* status)
 {
-	int output[2];
-	ChildResult result;
-	if (pipe(output) != 0)
-		return result;
-	pid_t pid = fork();
-	if (pid == 0) {
-		dup2(output[1], STDOUT_FILENO);
-		dup2(output[1], STDERR_FILENO);
-		close(output[0]);
-		setenv("DISPLAY", server.Name().c_str(), 1);
-		setenv("LW_X11_CHILD", "1", 1);
-		setenv("LW_TEST_XVFB_PID", std::to_string(server.Pid()).c_str(), 1);
-		std::string filter = std::string("--gtest_filter=X11ChildTest.") + name;
-		execl("/proc/self/exe", "test_interface", filter.c_str(), (char*)nullptr);
-		_exit(127);
-	}
-	close(output[1]);
-	fcntl(output[0], F_SETFL, O_NONBLOCK);
-	bigtime_t deadline = system_time() + 3 * kTimeout;
-	for (;;) {
-		char buffer[4096];
-		ssize_t count;
-		while ((count = read(output[0], buffer, sizeof(buffer))) > 0)
-			result.output.append(buffer, (size_t)count);
-		int status;
-		if (waitpid(pid, &status, WNOHANG) == pid) {
-			while ((count = read(output[0], buffer, sizeof(buffer))) > 0)
-				result.output.append(buffer, (size_t)count);
-			result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-			break;
-		}
-		if (system_time() > deadline) {
-			kill(pid, SIGKILL);
-			waitpid(pid, nullptr, 0);
-			result.output += "\n(timed out)";
-			break;
-		}
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	}
-	close(output[0]);
-	return result;
+	lwtest::ScopedVariable display("DISPLAY", server.Name().c_str());
+	lwtest::ScopedVariable child("LW_X11_CHILD", "1");
+	lwtest::ScopedVariable xvfb("LW_TEST_XVFB_PID", std::to_string(server.Pid()).c_str());
+	lwtest::CommandResult result = lwtest::RunCommand(
+		{"/proc/self/exe", std::string("--gtest_filter=X11ChildTest.") + name},
+		std::chrono::milliseconds(3 * kTimeout / 1000));
+	*status = result.exitStatus;
+	return result.output + result.errors;
 }
 
 void RunOnXvfb(const char* name, int expectedStatus, const char* expectedOutput = nullptr)
@@ -169,13 +110,14 @@ void RunOnXvfb(const char* name, int expectedStatus, const char* expectedOutput 
 		GTEST_SKIP() << "Xvfb is not installed";
 	Xvfb server;
 	ASSERT_TRUE(server.Start()) << "no Xvfb could start";
-	ChildResult result = RunChild(name, server);
-	EXPECT_EQ(result.status, expectedStatus) << result.output;
+	int status = -1;
+	std::string output = RunChild(name, server, &status);
+	EXPECT_EQ(status, expectedStatus) << output;
 	if (expectedStatus == 0) {
-		EXPECT_NE(result.output.find("[  PASSED  ] 1 test."), std::string::npos) << result.output;
+		EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
 	}
 	if (expectedOutput != nullptr) {
-		EXPECT_NE(result.output.find(expectedOutput), std::string::npos) << result.output;
+		EXPECT_NE(output.find(expectedOutput), std::string::npos) << output;
 	}
 }
 

@@ -7,13 +7,13 @@
 #include <MimeType.h>
 #include <Node.h>
 
+#include "BuiltPrograms.h"
 #include "MimeTestSupport.h"
 #include "StorageFixtures.h"
 
+using lwtest::CommandResult;
+using lwtest::RunLw;
 using mimetest::DatabaseTest;
-using mimetest::LwPath;
-using mimetest::ProgramResult;
-using mimetest::RunProgram;
 using storagetest::ReadFile;
 using storagetest::VolumeTableFile;
 using storagetest::WriteFile;
@@ -61,9 +61,9 @@ protected:
 		return ref;
 	}
 
-	ProgramResult Open(const std::string& url)
+	CommandResult Open(const std::string& url)
 	{
-		return RunProgram(LwPath(), {"open", "--wait", url});
+		return RunLw({"open", "--wait", url});
 	}
 
 	std::string fVolume;
@@ -78,7 +78,7 @@ TEST_F(OpenCommandTest, TheLinkReachesTheChosenApplicationAsOneArgument)
 
 	// Spaces, quotes and shell syntax stay inside the one argument.
 	const std::string url = "http://example.org/a b?q='x'&r=\"$(touch pwned)\";ls";
-	ProgramResult result = Open(url);
+	CommandResult result = Open(url);
 	ASSERT_EQ(result.exitStatus, 0) << result.errors;
 	EXPECT_EQ(ReadFile(fRecord), "1\nOpener\n" + url + "\n");
 	EXPECT_FALSE(std::filesystem::exists("pwned"));
@@ -115,7 +115,7 @@ TEST_F(OpenCommandTest, TheApplicationsOwnHintWinsOverTheQueryWhenTheTypeHasNone
 	ASSERT_EQ(BMimeType(kHttp).SetPreferredApp(kSignature), B_OK);
 	ASSERT_EQ(BMimeType(kSignature).SetAppHint(&hint), B_OK);
 
-	ProgramResult result = Open("http://example.org/");
+	CommandResult result = Open("http://example.org/");
 	ASSERT_EQ(result.exitStatus, 0) << result.errors;
 	EXPECT_EQ(ReadFile(fRecord), "1\nHinted\nhttp://example.org/\n");
 }
@@ -126,7 +126,7 @@ TEST_F(OpenCommandTest, WaitingExitsWithTheApplicationsStatus)
 	WriteFile(opener, ReadFile(opener) + "exit 7\n");
 	ASSERT_EQ(BMimeType(kHttp).SetPreferredApp(kSignature), B_OK);
 
-	ProgramResult result = Open("http://example.org/");
+	CommandResult result = Open("http://example.org/");
 	EXPECT_EQ(result.exitStatus, 7) << result.errors;
 	EXPECT_EQ(ReadFile(fRecord), "1\nOpener\nhttp://example.org/\n");
 }
@@ -160,7 +160,7 @@ TEST_F(OpenCommandTest, FailuresSayWhatIsMissing)
 	};
 	for (const Case& test : kCases) {
 		SCOPED_TRACE(test.name);
-		ProgramResult result = RunProgram(LwPath(), test.arguments);
+		CommandResult result = RunLw(test.arguments);
 		EXPECT_EQ(result.exitStatus, test.exitStatus);
 		EXPECT_NE(result.errors.find(test.says), std::string::npos) << result.errors;
 	}

@@ -1,6 +1,5 @@
 // The lw commands of the type database: lw types, lw register and
 // unregister, lw watch, each run as a child process on this test's database.
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,22 +14,35 @@
 #include <PngWriter.h>
 #include <Resources.h>
 
+#include "BuiltPrograms.h"
 #include "MimeTestSupport.h"
 
+using lwtest::ChildProcess;
+using lwtest::CommandResult;
+using lwtest::ReadFile;
+using lwtest::RunLw;
+using lwtest::WaitFor;
 using mimetest::DatabaseTest;
-using mimetest::LwPath;
 using mimetest::NoticeLooper;
-using mimetest::ProgramResult;
-using mimetest::RunProgram;
 
 namespace {
 
-class MimeCommandTest : public DatabaseTest {};
+class MimeCommandTest : public DatabaseTest {
+protected:
+	// Starts lw watch --count count; true once it says on standard error
+	// that it is watching. What it prints lands in fWatchOutput.
+	bool StartWatch(const char* count)
+	{
+		const std::string folder = lwtest::MakeTemporaryFolder("watch");
+		const std::string errors = folder + "/errors";
+		fWatchOutput = folder + "/output";
+		return fWatch.Start({lwtest::BuiltLw(), "watch", "--count", count}, fWatchOutput, errors)
+			&& WaitFor([&] { return ReadFile(errors).find("watching") != std::string::npos; });
+	}
 
-ProgramResult Lw(const std::vector<std::string>& arguments)
-{
-	return RunProgram(LwPath(), arguments);
-}
+	ChildProcess fWatch;
+	std::string fWatchOutput;
+};
 
 std::vector<std::string> Strings(const BMessage& message, const char* field)
 {
@@ -149,7 +161,7 @@ TEST_F(MimeCommandTest, TypesCommands)
 		for (const std::string& argument : step.arguments)
 			command += argument.substr(0, 40) + " ";
 		SCOPED_TRACE(command);
-		ProgramResult result = Lw(step.arguments);
+		CommandResult result = RunLw(step.arguments);
 		EXPECT_EQ(step.exitStatus, result.exitStatus) << result.errors;
 		if (!step.output.empty()) {
 			EXPECT_EQ(step.output, result.output);
@@ -173,7 +185,7 @@ TEST_F(MimeCommandTest, RegisterWritesAttributesAndTheApplicationType)
 {
 	std::string folder = lwtest::MakeTemporaryFolder("apps");
 	std::string sample = CopySampleApp(folder, "Sample");
-	ProgramResult result = Lw({"register", sample});
+	CommandResult result = RunLw({"register", sample});
 	ASSERT_EQ(0, result.exitStatus) << result.errors;
 
 	const char* const kSignature = "application/x-vnd.Test-Sample";
@@ -243,7 +255,7 @@ TEST_F(MimeCommandTest, RegisterOptionsAndFaults)
 	};
 	for (const auto& testCase : kCases) {
 		SCOPED_TRACE(testCase.arguments.back());
-		ProgramResult result = Lw(testCase.arguments);
+		CommandResult result = RunLw(testCase.arguments);
 		EXPECT_EQ(testCase.exitStatus, result.exitStatus);
 		EXPECT_NE(std::string::npos, result.errors.find(testCase.complaint)) << result.errors;
 	}
@@ -253,13 +265,13 @@ TEST_F(MimeCommandTest, RegisterOptionsAndFaults)
 	EXPECT_EQ("(absent)", Attribute(sample, "BEOS:APP_SIG"));
 
 	// The options win over the resources; a script registers with them.
-	ASSERT_EQ(0, Lw({"register", sample, "--signature", "application/x-vnd.Test-Other",
+	ASSERT_EQ(0, RunLw({"register", sample, "--signature", "application/x-vnd.Test-Other",
 		"--supports", "text/html"}).exitStatus);
 	EXPECT_EQ("application/x-vnd.Test-Other", Attribute(sample, "BEOS:APP_SIG"));
 	BMessage supported;
 	ASSERT_EQ(B_OK, BMimeType("application/x-vnd.Test-Other").GetSupportedTypes(&supported));
 	EXPECT_EQ(std::vector<std::string>{"text/html"}, Strings(supported, "types"));
-	ASSERT_EQ(0, Lw({"register", script, "--signature", "application/x-vnd.Test-Script"})
+	ASSERT_EQ(0, RunLw({"register", script, "--signature", "application/x-vnd.Test-Script"})
 		.exitStatus);
 	EXPECT_TRUE(BMimeType("application/x-vnd.Test-Script").IsInstalled());
 }
@@ -272,11 +284,11 @@ TEST_F(MimeCommandTest, UnregisterTakesBackOnlyItsOwnRegistration)
 	std::string folder = lwtest::MakeTemporaryFolder("apps");
 	std::string first = CopySampleApp(folder, "First");
 	std::string second = CopySampleApp(folder, "Second");
-	ASSERT_EQ(0, Lw({"register", first}).exitStatus);
-	ASSERT_EQ(0, Lw({"register", second}).exitStatus);
+	ASSERT_EQ(0, RunLw({"register", first}).exitStatus);
+	ASSERT_EQ(0, RunLw({"register", second}).exitStatus);
 	BMimeType application("application/x-vnd.Test-Sample");
 
-	ProgramResult result = Lw({"unregister", first});
+	CommandResult result = RunLw({"unregister", first});
 	EXPECT_EQ(0, result.exitStatus) << result.errors;
 	EXPECT_NE(std::string::npos, result.output.find("another executable"));
 	for (const char* name : {"BEOS:APP_SIG", "BEOS:TYPE", "BEOS:FILE_TYPES", "BEOS:M:STD_ICON"})
@@ -286,37 +298,24 @@ TEST_F(MimeCommandTest, UnregisterTakesBackOnlyItsOwnRegistration)
 	ASSERT_EQ(B_OK, application.GetAppHint(&hint));
 	EXPECT_EQ(RefFor(second), hint);
 
-	ASSERT_EQ(0, Lw({"unregister", second}).exitStatus);
+	ASSERT_EQ(0, RunLw({"unregister", second}).exitStatus);
 	EXPECT_FALSE(application.IsInstalled());
 	EXPECT_EQ("(absent)", Attribute(second, "BEOS:APP_SIG"));
-	EXPECT_EQ(1, Lw({"unregister", second}).exitStatus);
+	EXPECT_EQ(1, RunLw({"unregister", second}).exitStatus);
 }
 
 
 TEST_F(MimeCommandTest, WatchPrintsEachNotice)
 {
-	int output = -1;
-	int errors = -1;
-	pid_t watch = mimetest::StartProgram(LwPath(), {"watch", "--count", "3"}, &output, &errors);
-	ASSERT_GT(watch, 0);
-	// lw watch says on standard error when it is watching.
-	FILE* errorStream = fdopen(errors, "r");
-	char line[256] = "";
-	ASSERT_NE(nullptr, fgets(line, sizeof(line), errorStream));
-	EXPECT_NE(nullptr, strstr(line, "watching"));
-
+	ASSERT_TRUE(StartWatch("3")) << "lw watch never said that it watches";
 	ASSERT_EQ(B_OK, BMimeType("text/plain").SetLongDescription("plain"));
 	ASSERT_EQ(B_OK, BMimeType("TEXT/PLAIN").Delete());
-	std::string printed = mimetest::ReadUntilClosed(output);
-	fclose(errorStream);
-	kill(watch, SIGKILL);	// harmless when it ended by itself, as it should
-	int status = 0;
-	ASSERT_EQ(watch, waitpid(watch, &status, 0));
-	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	ASSERT_TRUE(fWatch.WaitForExit()) << "lw watch still runs at the deadline";
+	EXPECT_EQ(0, fWatch.ExitStatus());
 	EXPECT_EQ("which=0x00000100 (created) type=text/plain\n"
 		"which=0x00000020 (long-description) type=text/plain\n"
-		"which=0x00000200 (deleted) type=text/plain\n", printed);
-	EXPECT_EQ(2, Lw({"watch", "--count", "zero"}).exitStatus);
+		"which=0x00000200 (deleted) type=text/plain\n", ReadFile(fWatchOutput));
+	EXPECT_EQ(2, RunLw({"watch", "--count", "zero"}).exitStatus);
 }
 
 
@@ -324,25 +323,13 @@ TEST_F(MimeCommandTest, WatchPrintsEachNotice)
 // printed: --count N prints N lines, however fast the changes come.
 TEST_F(MimeCommandTest, WatchStopsPrintingAtItsCount)
 {
-	int output = -1;
-	int errors = -1;
-	pid_t watch = mimetest::StartProgram(LwPath(), {"watch", "--count", "1"}, &output, &errors);
-	ASSERT_GT(watch, 0);
-	FILE* errorStream = fdopen(errors, "r");
-	char line[256] = "";
-	ASSERT_NE(nullptr, fgets(line, sizeof(line), errorStream));
-	ASSERT_NE(nullptr, strstr(line, "watching"));
-
+	ASSERT_TRUE(StartWatch("1")) << "lw watch never said that it watches";
 	BMimeType type("text/plain");
 	for (int i = 0; i < 40; i++)
 		ASSERT_EQ(B_OK, type.SetLongDescription(i % 2 == 0 ? "even" : "odd"));
-	std::string printed = mimetest::ReadUntilClosed(output);
-	fclose(errorStream);
-	kill(watch, SIGKILL);	// harmless when it ended by itself, as it should
-	int status = 0;
-	ASSERT_EQ(watch, waitpid(watch, &status, 0));
-	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-	EXPECT_EQ("which=0x00000100 (created) type=text/plain\n", printed);
+	ASSERT_TRUE(fWatch.WaitForExit()) << "lw watch still runs at the deadline";
+	EXPECT_EQ(0, fWatch.ExitStatus());
+	EXPECT_EQ("which=0x00000100 (created) type=text/plain\n", ReadFile(fWatchOutput));
 }
 
 
@@ -355,7 +342,7 @@ TEST_F(MimeCommandTest, ANoticeOfAnotherProcessReachesALooper)
 	looper->Run();
 	BMessenger target(nullptr, looper);
 	ASSERT_EQ(B_OK, BMimeType::StartWatching(target));
-	EXPECT_EQ(0, Lw({"types", "set-preferred", "application/x-vnd.be.url.http",
+	EXPECT_EQ(0, RunLw({"types", "set-preferred", "application/x-vnd.be.url.http",
 		"application/x-vnd.Test-Browser"}).exitStatus);
 	EXPECT_TRUE(looper->WaitFor(1)) << "no notice at the deadline";
 	std::vector<mimetest::Notice> notices = looper->Notices();
@@ -379,12 +366,12 @@ TEST_F(MimeCommandTest, RegisterTakesIconsFromPngPictures)
 	std::string notPng = folder + "/not.png";
 	std::ofstream(notPng) << "plain text";
 
-	EXPECT_EQ(2, Lw({"register", sample, "--icon", odd}).exitStatus);
-	EXPECT_EQ(1, Lw({"register", sample, "--icon", notPng}).exitStatus);
-	EXPECT_EQ(1, Lw({"register", sample, "--icon", folder + "/missing.png"}).exitStatus);
+	EXPECT_EQ(2, RunLw({"register", sample, "--icon", odd}).exitStatus);
+	EXPECT_EQ(1, RunLw({"register", sample, "--icon", notPng}).exitStatus);
+	EXPECT_EQ(1, RunLw({"register", sample, "--icon", folder + "/missing.png"}).exitStatus);
 	EXPECT_EQ("(absent)", Attribute(sample, "BEOS:APP_SIG"));
 
-	ProgramResult result = Lw({"register", sample, "--icon", mini});
+	CommandResult result = RunLw({"register", sample, "--icon", mini});
 	ASSERT_EQ(0, result.exitStatus) << result.errors;
 	std::vector<uint8> bits = RawAttribute(sample, "BEOS:M:STD_ICON", B_MINI_ICON_TYPE);
 	ASSERT_EQ(256u, bits.size());
