@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -26,6 +27,13 @@ constexpr StorageCalls kHostCalls = {
 	::flistxattr,
 	::fremovexattr,
 	::renameat2,
+	::fstat,
+	::fchmod,
+	::fsync,
+	::access,
+	::readlink,
+	::unlinkat,
+	::mkdir,
 };
 
 constinit StorageCalls sCalls = kHostCalls;

@@ -56,11 +56,13 @@ status_t StandardFolders::Locate(StandardFolder folder, std::string* path)
 	return B_BAD_VALUE;
 }
 
-status_t StandardFolders::Make(const std::string& path)
+status_t StandardFolders::Make(const std::string& path, int (*makeFolder)(const char*, mode_t))
 {
+	if (makeFolder == nullptr)
+		makeFolder = ::mkdir;
 	for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
 		std::string prefix = path.substr(0, slash);
-		if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+		if (makeFolder(prefix.c_str(), 0700) != 0 && errno != EEXIST)
 			return status_from_errno(errno);
 		if (slash == std::string::npos)
 			break;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 #include "SupportDefs.h"
 
@@ -27,5 +28,8 @@ public:
 	// Makes each missing folder of the path with mode 0700, as the base
 	// directories ask of whoever creates one; folders that exist keep their
 	// mode. B_NOT_A_DIRECTORY when the path ends at something else.
-	static status_t Make(const std::string& path);
+	// makeFolder is the mkdir(2) to call, for a kit whose host calls a test
+	// can fail (null: the host's own).
+	static status_t Make(const std::string& path,
+		int (*makeFolder)(const char* path, mode_t mode) = nullptr);
 };

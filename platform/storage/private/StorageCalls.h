@@ -3,12 +3,15 @@
 //
 // Every open, read and write of a file, every extended-attribute call and
 // every rename of an entry that the kit makes goes through the table in
-// use. A test replaces an entry with one that fails the Nth call, for every
-// N, and checks that nothing is left half done, as SQLite's tests do with
-// its own table of system calls; it puts the host's calls back afterwards.
-// Entries are replaced only while no other thread uses the kit.
+// use, and so does each call by which a user file is replaced atomically
+// (AtomicFileWriter.h). A test replaces an entry with one that fails the
+// Nth call, for every N, and checks that nothing is left half done, as
+// SQLite's tests do with its own table of system calls; it puts the host's
+// calls back afterwards. Entries are replaced only while no other thread
+// uses the kit.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 struct StorageCalls {
@@ -26,6 +29,14 @@ struct StorageCalls {
 
 	int (*renameat2)(int fromFolder, const char* from, int toFolder, const char* to,
 		unsigned int flags);
+
+	int (*fstat)(int fd, struct stat* info);
+	int (*fchmod)(int fd, mode_t mode);
+	int (*fsync)(int fd);
+	int (*access)(const char* path, int mode);
+	ssize_t (*readlink)(const char* path, char* buffer, size_t size);
+	int (*unlinkat)(int folder, const char* path, int flags);
+	int (*mkdir)(const char* path, mode_t mode);
 };
 
 // The table in use; it starts as the host's own calls.
