@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "ScopedVariable.h"
 #include "StorageFixtures.h"
 #include "TestEnvironment.h"
@@ -133,7 +134,30 @@ public:
 		return handlers;
 	}
 
+	// The default application of a type as gio and as xdg-mime name it, or
+	// "(none)".
+	std::string GioDefault(const std::string& type) const
+	{
+		std::string line = FirstLine({"/usr/bin/env", "gio", "mime", type});
+		if (line.rfind("Default application for", 0) != 0)
+			return "(none)";
+		return line.substr(line.rfind(": ") + 2);
+	}
+
+	std::string XdgMimeDefault(const std::string& type) const
+	{
+		std::string line = FirstLine({"/usr/bin/env", "xdg-mime", "query", "default", type});
+		return line.empty() ? "(none)" : line;
+	}
+
 private:
+	static std::string FirstLine(const std::vector<std::string>& command)
+	{
+		lwtest::CommandResult result = lwtest::RunCommand(command);
+		EXPECT_NE(-1, result.exitStatus) << command[1] << " did not end";
+		return result.output.substr(0, result.output.find('\n'));
+	}
+
 	std::string fRoot;
 	std::string fUser;
 	std::vector<std::string> fSystem;
