@@ -8,9 +8,11 @@
 #include "RosterListener.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "DataIO.h"
@@ -25,12 +27,12 @@ const int kReceiveTimeoutSeconds = 5;
 
 // The name the socket is bound under until it listens: the socket's own
 // with another extension, so it is no longer and still fits an address.
-BString PassingPath(const BString& socketPath)
+BString PassingName(const BString& socketName)
 {
-	BString path(socketPath);
-	path.Truncate(path.FindLast('.'));
-	path << ".new";
-	return path;
+	BString name(socketName);
+	name.Truncate(name.FindLast('.'));
+	name << ".new";
+	return name;
 }
 
 // Reads a connected socket as a stream, so that the flat format itself
@@ -73,21 +75,70 @@ RosterListener::~RosterListener()
 	Stop();
 }
 
+const RosterFolder& RosterListener::Folder() const
+{
+	return fFolder;
+}
+
 status_t RosterListener::TakeLock(const char* signature)
 {
-	status_t status = RosterSocket::PathsFor(signature, &fLockPath, &fSocketPath);
+	status_t status = RosterSocket::NamesFor(signature, &fLockName, &fSocketName);
+	if (status == B_OK)
+		status = fFolder.Open();
+	if (status == B_OK)
+		status = OpenLockFile();
 	if (status != B_OK)
 		return status;
-	int fd = open(fLockPath.String(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-	if (fd < 0)
-		return status_from_errno(errno);
-	if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+	if (flock(fLockFd, LOCK_EX | LOCK_NB) != 0) {
 		int error = errno;
-		close(fd);
+		close(fLockFd);
+		fLockFd = -1;
 		return error == EWOULDBLOCK ? B_BUSY : status_from_errno(error);
 	}
-	fLockFd = fd;
 	return B_OK;
+}
+
+// The lock file is never opened through a symbolic link. One in its place
+// (only this user can have put it in the private folder) is reported and
+// replaced by a file, so that single launch still holds.
+status_t RosterListener::OpenLockFile()
+{
+	for (int attempt = 0; attempt < 2; attempt++) {
+		fLockFd = openat(fFolder.Descriptor(), fLockName.String(),
+			O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+		if (fLockFd >= 0)
+			return B_OK;
+		if (errno != ELOOP)
+			return status_from_errno(errno);
+		status_t status = RemoveLinkedLockFile();
+		if (status != B_OK)
+			return status;
+	}
+	return B_LINK_LIMIT;
+}
+
+// Removes the link, under the folder's own flock and only while it is a
+// link: two launches that meet it never both remove, and a lock file that
+// is a file is never removed, so every launch locks the same file.
+status_t RosterListener::RemoveLinkedLockFile()
+{
+	int folder = fFolder.Descriptor();
+	if (flock(folder, LOCK_EX) != 0)
+		return status_from_errno(errno);
+	status_t status = B_OK;
+	struct stat info;
+	if (fstatat(folder, fLockName.String(), &info, AT_SYMLINK_NOFOLLOW) == 0
+		&& S_ISLNK(info.st_mode)) {
+		if (unlinkat(folder, fLockName.String(), 0) == 0) {
+			fprintf(stderr, "BApplication: the lock file %s/%s was a symbolic link, which is "
+				"never followed; it is replaced by a file\n", fFolder.Path().String(),
+				fLockName.String());
+		} else {
+			status = status_from_errno(errno);
+		}
+	}
+	flock(folder, LOCK_UN);
+	return status;
 }
 
 status_t RosterListener::Listen(int32 looperToken)
@@ -98,20 +149,24 @@ status_t RosterListener::Listen(int32 looperToken)
 		return fLoop.InitCheck();
 	fLooperToken = looperToken;
 	// Holding the lock means no live instance owns a socket file there.
-	BString passingPath = PassingPath(fSocketPath);
-	unlink(fSocketPath.String());
-	unlink(passingPath.String());
+	int folder = fFolder.Descriptor();
+	BString passingName = PassingName(fSocketName);
+	unlinkat(folder, fSocketName.String(), 0);
+	unlinkat(folder, passingName.String(), 0);
+	sockaddr_un address;
+	status_t status = fFolder.AddressOf(passingName, &address);
+	if (status != B_OK)
+		return status;
 	// Not blocking: the loop only calls accept when a connection waits, and
 	// a connection that is gone by then must not leave it stuck there.
 	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 	if (fd < 0)
 		return status_from_errno(errno);
-	sockaddr_un address = RosterSocket::AddressOf(passingPath);
 	if (bind(fd, (const sockaddr*)&address, sizeof(address)) != 0 || listen(fd, kBacklog) != 0
-		|| rename(passingPath.String(), fSocketPath.String()) != 0) {
-		status_t status = status_from_errno(errno);
+		|| renameat(folder, passingName.String(), folder, fSocketName.String()) != 0) {
+		status = status_from_errno(errno);
 		close(fd);
-		unlink(passingPath.String());
+		unlinkat(folder, passingName.String(), 0);
 		return status;
 	}
 	fListenFd = fd;
@@ -134,7 +189,7 @@ void RosterListener::Stop()
 	}
 	if (fListenFd >= 0) {
 		close(fListenFd);
-		unlink(fSocketPath.String());
+		unlinkat(fFolder.Descriptor(), fSocketName.String(), 0);
 		fListenFd = -1;
 	}
 	if (fLockFd >= 0) {

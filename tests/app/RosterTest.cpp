@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RosterFolder.h"
 #include "RosterListener.h"
 #include "RosterSocket.h"
 #include "ScopedVariable.h"
@@ -33,16 +34,12 @@ namespace {
 
 using lwtest::ChildProcess;
 using lwtest::HasLine;
+using lwtest::RosterHelperApp;
 using lwtest::WaitFor;
 
 const char* kSignature = "application/x-vnd.lw-test-roster";
 const char* kExclusiveSignature = "application/x-vnd.lw-roster-exclusive";
 const char* kMultipleSignature = "application/x-vnd.lw-roster-multiple";
-
-std::string Helper(const char* mode)
-{
-	return lwtest::BuildDirectory() + "/tests/app/helpers/lw_roster_" + mode + "_app";
-}
 
 // Keeps every message that reaches MessageReceived.
 class CollectingApp : public BApplication {
@@ -119,30 +116,38 @@ std::vector<char> Flat(const BMessage& message)
 	return flat;
 }
 
-// Points XDG_RUNTIME_DIR somewhere else for one scope.
-class RuntimeDirectory {
+// The socket address of a signature in the roster folder, which stays open
+// (and so the address valid) for as long as the object lives.
+class RosterAddress {
 public:
-	explicit RuntimeDirectory(const std::string& path) : fSaved(getenv("XDG_RUNTIME_DIR"))
+	explicit RosterAddress(const char* signature)
 	{
-		setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+		BString lockName;
+		EXPECT_EQ(RosterSocket::NamesFor(signature, &lockName, &fName), B_OK);
+		EXPECT_EQ(fFolder.Open(), B_OK) << fFolder.Problem().String();
+		EXPECT_EQ(fFolder.AddressOf(fName, &fAddress), B_OK);
 	}
-	~RuntimeDirectory() { setenv("XDG_RUNTIME_DIR", fSaved.c_str(), 1); }
+
+	const sockaddr* Address() const { return (const sockaddr*)&fAddress; }
+	socklen_t Length() const { return sizeof(fAddress); }
+	// The socket's path, as a process outside sees it.
+	std::string Path() const { return std::string(fFolder.Path().String()) + "/" + fName.String(); }
+	void Remove() const { unlinkat(fFolder.Descriptor(), fName.String(), 0); }
 
 private:
-	std::string fSaved;
+	RosterFolder fFolder;
+	BString fName;
+	sockaddr_un fAddress{};
 };
 
 // A socket in the signature's place that listens but never accepts nor
 // reads: an instance that stopped reading.
 class WedgedInstance {
 public:
-	WedgedInstance(const char* signature, int backlog) : fSignature(signature)
+	WedgedInstance(const char* signature, int backlog) : fSignature(signature), fAddress(signature)
 	{
-		BString lockPath;
-		EXPECT_EQ(RosterSocket::PathsFor(signature, &lockPath, &fPath), B_OK);
 		fFd = socket(AF_UNIX, SOCK_STREAM, 0);
-		sockaddr_un address = RosterSocket::AddressOf(fPath);
-		EXPECT_EQ(bind(fFd, (const sockaddr*)&address, sizeof(address)), 0);
+		EXPECT_EQ(bind(fFd, fAddress.Address(), fAddress.Length()), 0);
 		EXPECT_EQ(listen(fFd, backlog), 0);
 	}
 	~WedgedInstance() { Close(); }
@@ -156,13 +161,13 @@ public:
 		if (fFd < 0)
 			return;
 		close(fFd);
-		unlink(fPath.String());
+		fAddress.Remove();
 		fFd = -1;
 	}
 
 private:
 	const char* fSignature;
-	BString fPath;
+	RosterAddress fAddress;
 	int fFd;
 };
 
@@ -252,62 +257,41 @@ TEST(RosterTest, FileNamesStaySafeInsideTheFolder)
 		"application/x vnd\ttab\nnewline",
 		"application/\xc3\xa9t\xc3\xa9",
 	};
-	BString folder;
-	ASSERT_EQ(RosterSocket::Directory(&folder), B_OK);
+	RosterFolder folder;
+	ASSERT_EQ(folder.Open(), B_OK);
 	for (const char* signature : kSignatures) {
 		BString stem = RosterSocket::FileStem(signature);
 		EXPECT_EQ(stem.FindFirst('/'), -1) << signature;
 		EXPECT_NE(stem, ".") << signature;
 		EXPECT_NE(stem, "..") << signature;
-		BString lockPath;
-		BString socketPath;
-		ASSERT_EQ(RosterSocket::PathsFor(signature, &lockPath, &socketPath), B_OK) << signature;
-		EXPECT_EQ(std::filesystem::path(socketPath.String()).parent_path().string(),
-			folder.String()) << signature;
-		EXPECT_NE(lockPath, socketPath);
+		BString lockName;
+		BString socketName;
+		ASSERT_EQ(RosterSocket::NamesFor(signature, &lockName, &socketName), B_OK) << signature;
+		EXPECT_EQ(lockName.FindFirst('/'), -1) << signature;
+		EXPECT_EQ(socketName.FindFirst('/'), -1) << signature;
+		EXPECT_NE(lockName, socketName);
 	}
 	// Letter case does not make another application; other characters do.
 	EXPECT_EQ(RosterSocket::FileStem("Application/X-Vnd.A"), RosterSocket::FileStem("application/x-vnd.a"));
 	EXPECT_NE(RosterSocket::FileStem("application/a/b"), RosterSocket::FileStem("application/a_b"));
-	// A very long signature still gives a socket path that fits.
+	// A very long signature still gives a socket name whose address fits.
 	std::string longSignature = "application/" + std::string(300, 'x');
-	BString lockPath;
-	BString socketPath;
-	EXPECT_EQ(RosterSocket::PathsFor(longSignature.c_str(), &lockPath, &socketPath), B_OK);
+	BString lockName;
+	BString socketName;
+	ASSERT_EQ(RosterSocket::NamesFor(longSignature.c_str(), &lockName, &socketName), B_OK);
+	sockaddr_un address;
+	EXPECT_EQ(folder.AddressOf(socketName, &address), B_OK);
 	EXPECT_NE(RosterSocket::FileStem(longSignature.c_str()),
 		RosterSocket::FileStem((longSignature + "y").c_str()));
-	EXPECT_EQ(RosterSocket::PathsFor("", &lockPath, &socketPath), B_BAD_VALUE);
-}
-
-TEST(RosterTest, FolderIsCreatedPrivateAndRefusedWhenNot)
-{
-	std::string base = lwtest::MakeTemporaryFolder("runtime");
-	RuntimeDirectory runtime(base);
-	BString folder;
-	ASSERT_EQ(RosterSocket::Directory(&folder), B_OK);
-	EXPECT_EQ(folder, (base + "/linkwright").c_str());
-	struct stat info;
-	ASSERT_EQ(stat(folder.String(), &info), 0);
-	EXPECT_EQ(info.st_mode & 0777, 0700u);
-
-	ASSERT_EQ(chmod(folder.String(), 0755), 0);
-	EXPECT_EQ(RosterSocket::Directory(&folder), B_PERMISSION_DENIED);
-	// Nobody can be reached, nor listen, through a folder others may enter.
-	EXPECT_EQ(RosterSocket::Send(kSignature, BMessage('none')), B_PERMISSION_DENIED);
-
-	std::string other = lwtest::MakeTemporaryFolder("elsewhere");
-	ASSERT_EQ(chmod(other.c_str(), 0700), 0);
-	std::filesystem::remove_all(folder.String());
-	std::filesystem::create_directory_symlink(other, folder.String());
-	EXPECT_EQ(RosterSocket::Directory(&folder), B_NOT_A_DIRECTORY);
+	EXPECT_EQ(RosterSocket::NamesFor("", &lockName, &socketName), B_BAD_VALUE);
+	// A name too long for any address is refused, not cut.
+	EXPECT_EQ(folder.AddressOf(BString(std::string(200, 'n').c_str()), &address), B_NAME_TOO_LONG);
 }
 
 TEST(RosterTest, MessagesFromTheSocketArriveMarkedRemote)
 {
 	auto* app = new CollectingApp;
-	BString lockPath;
-	BString socketPath;
-	ASSERT_EQ(RosterSocket::PathsFor(kSignature, &lockPath, &socketPath), B_OK);
+	RosterAddress address(kSignature);
 	{
 		RunningApp running(app);
 		status_t status = B_ERROR;
@@ -334,7 +318,7 @@ TEST(RosterTest, MessagesFromTheSocketArriveMarkedRemote)
 		EXPECT_FALSE(app->AllRemote());
 	}
 	delete app;
-	EXPECT_FALSE(std::filesystem::exists(socketPath.String()));
+	EXPECT_FALSE(std::filesystem::exists(address.Path()));
 	EXPECT_FALSE(BMessenger(kSignature).IsValid());
 	EXPECT_EQ(BMessenger(kSignature).SendMessage('gone'), B_BAD_PORT_ID);
 }
@@ -377,15 +361,12 @@ TEST(RosterTest, BytesThatAreNoMessageAreDroppedAndTheApplicationGoesOn)
 
 TEST(RosterTest, SocketLeftByACrashedInstanceIsReplaced)
 {
-	BString lockPath;
-	BString socketPath;
-	ASSERT_EQ(RosterSocket::PathsFor(kSignature, &lockPath, &socketPath), B_OK);
+	RosterAddress address(kSignature);
 	// A bound socket whose owner is gone: the file stays, nobody listens.
 	int stale = socket(AF_UNIX, SOCK_STREAM, 0);
-	sockaddr_un address = RosterSocket::AddressOf(socketPath);
-	ASSERT_EQ(bind(stale, (const sockaddr*)&address, sizeof(address)), 0);
+	ASSERT_EQ(bind(stale, address.Address(), address.Length()), 0);
 	close(stale);
-	ASSERT_TRUE(std::filesystem::exists(socketPath.String()));
+	ASSERT_TRUE(std::filesystem::exists(address.Path()));
 	EXPECT_EQ(RosterSocket::Send(kSignature, BMessage('none')), B_BAD_PORT_ID);
 
 	CollectingApp app;
@@ -443,18 +424,15 @@ TEST(RosterTest, ConnectionsFromAnotherUserAreDropped)
 	const uid_t kNobody = 65534;
 	CollectingApp app;
 	RunningApp running(&app);
-	BString folder;
-	BString lockPath;
-	BString socketPath;
-	ASSERT_EQ(RosterSocket::Directory(&folder), B_OK);
-	ASSERT_EQ(RosterSocket::PathsFor(kSignature, &lockPath, &socketPath), B_OK);
+	RosterAddress address(kSignature);
 	// Let the other user reach the socket at all, so that what stops it is
-	// the listener's check of the peer, not the file system.
+	// the listener's check of the peer, not the file system. The child
+	// connects through the folder's descriptor, which it inherits.
 	const std::string kOpened[] = {lwtest::TemporaryHome(), getenv("XDG_RUNTIME_DIR"),
-		folder.String()};
+		std::filesystem::path(address.Path()).parent_path().string()};
 	for (const std::string& path : kOpened)
 		ASSERT_EQ(chmod(path.c_str(), 0711), 0) << path;
-	ASSERT_EQ(chmod(socketPath.String(), 0777), 0);
+	ASSERT_EQ(chmod(address.Path().c_str(), 0777), 0);
 
 	std::vector<char> flat = Flat(BMessage('evil'));
 	pid_t child = fork();
@@ -463,8 +441,7 @@ TEST(RosterTest, ConnectionsFromAnotherUserAreDropped)
 		if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
 			_exit(10);
 		int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-		sockaddr_un address = RosterSocket::AddressOf(socketPath);
-		if (connect(fd, (const sockaddr*)&address, sizeof(address)) != 0)
+		if (connect(fd, address.Address(), address.Length()) != 0)
 			_exit(11);
 		// The listener may already have hung up; the message is lost either way.
 		send(fd, flat.data(), flat.size(), MSG_NOSIGNAL);
@@ -490,21 +467,21 @@ TEST(RosterTest, SecondLaunchOfAnExclusiveApplicationHandsOverAndExits)
 	std::string folder = lwtest::MakeTemporaryFolder("exclusive");
 	std::string firstLog = folder + "/first.log";
 	std::string secondLog = folder + "/second.log";
-	ChildProcess first({Helper("exclusive"), firstLog});
+	ChildProcess first({RosterHelperApp("exclusive"), firstLog});
 	ASSERT_TRUE(first.Started());
 	ASSERT_TRUE(WaitFor([&] { return HasLine(firstLog, "ready"); }));
 	// The process's own arguments come before ReadyToRun.
 	std::vector<std::string> start = lwtest::ReadLines(firstLog);
 	ASSERT_GE(start.size(), 2u);
-	EXPECT_EQ(start[0], "argv 2 " + Helper("exclusive") + " " + firstLog);
+	EXPECT_EQ(start[0], "argv 2 " + RosterHelperApp("exclusive") + " " + firstLog);
 	EXPECT_EQ(start[1], "ready");
 
-	ChildProcess second({Helper("exclusive"), secondLog, "extra", "words"});
+	ChildProcess second({RosterHelperApp("exclusive"), secondLog, "extra", "words"});
 	ASSERT_TRUE(second.WaitForExit());
 	EXPECT_EQ(second.ExitStatus(), 0);
 	EXPECT_FALSE(HasLine(secondLog, "ready"));
 
-	std::string relaunchArgv = "argv 4 " + Helper("exclusive") + " " + secondLog + " extra words";
+	std::string relaunchArgv = "argv 4 " + RosterHelperApp("exclusive") + " " + secondLog + " extra words";
 	ASSERT_TRUE(WaitFor([&] { return HasLine(firstLog, "activated 1"); }));
 	std::vector<std::string> lines = lwtest::ReadLines(firstLog);
 	auto relaunch = std::find(lines.begin(), lines.end(), "relaunch remote=1");
@@ -533,7 +510,7 @@ TEST(RosterTest, SecondLaunchWaitsForAnInstanceThatIsStillStarting)
 	auto* inbox = new Inbox;
 	inbox->Run();
 
-	ChildProcess second({Helper("exclusive"), folder + "/second.log"}, "", errors);
+	ChildProcess second({RosterHelperApp("exclusive"), folder + "/second.log"}, "", errors);
 	ASSERT_TRUE(second.Started());
 	// Once the second launch follows the roster folder, it has found nobody
 	// listening, or is about to.
@@ -559,7 +536,7 @@ TEST(RosterTest, SecondLaunchGivesUpOnAnInstanceThatNeverListens)
 	RosterListener listener;
 	ASSERT_EQ(listener.TakeLock(kExclusiveSignature), B_OK);
 	bigtime_t start = system_time();
-	ChildProcess second({Helper("exclusive"), folder + "/second.log"}, "", errors);
+	ChildProcess second({RosterHelperApp("exclusive"), folder + "/second.log"}, "", errors);
 	ASSERT_TRUE(second.WaitForExit());
 	EXPECT_GE(system_time() - start, 3000000);
 	EXPECT_EQ(second.ExitStatus(), 0);
@@ -574,9 +551,9 @@ TEST(RosterTest, MultipleLaunchRunsBothAndTheFirstOwnsTheSocket)
 	std::string folder = lwtest::MakeTemporaryFolder("multiple");
 	std::string firstLog = folder + "/first.log";
 	std::string secondLog = folder + "/second.log";
-	ChildProcess first({Helper("multiple"), firstLog});
+	ChildProcess first({RosterHelperApp("multiple"), firstLog});
 	ASSERT_TRUE(WaitFor([&] { return HasLine(firstLog, "ready"); }));
-	ChildProcess second({Helper("multiple"), secondLog});
+	ChildProcess second({RosterHelperApp("multiple"), secondLog});
 	ASSERT_TRUE(WaitFor([&] { return HasLine(secondLog, "ready"); }));
 
 	ASSERT_EQ(RosterSocket::Send(kMultipleSignature, BMessage('whoo')), B_OK);
@@ -594,7 +571,7 @@ TEST(RosterTest, StandardOptionsAreAnsweredByTheLaunchItself)
 {
 	std::string folder = lwtest::MakeTemporaryFolder("options");
 	std::string runningLog = folder + "/running.log";
-	ChildProcess running({Helper("exclusive"), runningLog});
+	ChildProcess running({RosterHelperApp("exclusive"), runningLog});
 	ASSERT_TRUE(WaitFor([&] { return HasLine(runningLog, "ready"); }));
 
 	const std::string kVersionLine = "lw_roster_exclusive_app 2.1.3 beta 4 (roster helper)\n";
@@ -613,7 +590,7 @@ TEST(RosterTest, StandardOptionsAreAnsweredByTheLaunchItself)
 		lwtest::ScopedVariable display("LW_DISPLAY", launch.withDisplay ? "headless" : nullptr);
 		lwtest::ScopedVariable x("DISPLAY", nullptr);
 		std::string out = folder + "/out" + std::to_string(number++);
-		EXPECT_EQ(lwtest::RunToEnd({Helper("exclusive"), launch.option}, out), 0);
+		EXPECT_EQ(lwtest::RunToEnd({RosterHelperApp("exclusive"), launch.option}, out), 0);
 		std::string printed = lwtest::ReadFile(out);
 		if (std::string(launch.option) == "--version") {
 			EXPECT_EQ(printed, kVersionLine);
@@ -628,7 +605,7 @@ TEST(RosterTest, StandardOptionsAreAnsweredByTheLaunchItself)
 	ASSERT_EQ(RosterSocket::Send(kExclusiveSignature, BMessage(B_QUIT_REQUESTED)), B_OK);
 	ASSERT_TRUE(running.WaitForExit());
 	EXPECT_EQ(lwtest::ReadLines(runningLog), (std::vector<std::string>{
-		"argv 2 " + Helper("exclusive") + " " + runningLog, "ready", "quit"}));
+		"argv 2 " + RosterHelperApp("exclusive") + " " + runningLog, "ready", "quit"}));
 }
 
 // Without an X display to show on, an application says that it needs one
@@ -655,7 +632,7 @@ TEST(RosterTest, WithoutAnXDisplayAnApplicationSaysSoAndExits)
 		lwtest::ScopedVariable display("DISPLAY", environment.display);
 		std::string log = folder + "/app" + std::to_string(number) + ".log";
 		std::string err = folder + "/err" + std::to_string(number++);
-		ChildProcess app({Helper("exclusive"), log}, "", err);
+		ChildProcess app({RosterHelperApp("exclusive"), log}, "", err);
 		ASSERT_TRUE(app.WaitForExit(std::chrono::seconds(10))) << "it kept running";
 		EXPECT_EQ(app.ExitStatus(), 1);
 		std::string said = lwtest::ReadFile(err);
@@ -673,13 +650,13 @@ TEST(RosterTest, ResourcesNamingAnotherSignatureOnlyWarn)
 	std::string folder = lwtest::MakeTemporaryFolder("mismatch");
 	std::string log = folder + "/app.log";
 	std::string err = folder + "/err";
-	ChildProcess app({Helper("mismatch"), log}, "", err);
+	ChildProcess app({RosterHelperApp("mismatch"), log}, "", err);
 	ASSERT_TRUE(WaitFor([&] { return HasLine(log, "ready"); }));
 	EXPECT_NE(lwtest::ReadFile(err).find("differs from the executable's "
 		"\"application/x-vnd.lw-roster-other\""), std::string::npos) << lwtest::ReadFile(err);
 	// It runs under the signature it was given, exclusive as its resources say.
 	const char* kGiven = "application/x-vnd.lw-roster-mismatch";
-	ChildProcess second({Helper("mismatch"), folder + "/second.log"});
+	ChildProcess second({RosterHelperApp("mismatch"), folder + "/second.log"});
 	ASSERT_TRUE(second.WaitForExit());
 	EXPECT_EQ(second.ExitStatus(), 0);
 	ASSERT_TRUE(WaitFor([&] { return HasLine(log, "relaunch remote=1"); }));

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "EventLoop.h"
+#include "RosterFolder.h"
 #include "String.h"
 
 class RosterListener {
@@ -20,7 +21,8 @@ public:
 	~RosterListener();
 
 	// B_OK when this process now holds the signature's lock, B_BUSY when
-	// another process does.
+	// another process does. When the roster folder cannot be had, Folder
+	// says why.
 	status_t TakeLock(const char* signature);
 	// Binds the socket (replacing one a crashed instance left behind) and
 	// starts the thread that posts what arrives to the looper of the token.
@@ -28,13 +30,19 @@ public:
 	// Stops listening, removes the socket and gives the lock back.
 	void Stop();
 
+	const RosterFolder& Folder() const;
+
 private:
+	status_t OpenLockFile();
+	status_t RemoveLinkedLockFile();
+
 	void AcceptOne();
 	void Serve(int connection);
 	bool PeerIsSameUser(int connection) const;
 
-	BString fLockPath;
-	BString fSocketPath;
+	RosterFolder fFolder;
+	BString fLockName;
+	BString fSocketName;
 	int fLockFd;
 	int fListenFd;
 	EventLoop fLoop;

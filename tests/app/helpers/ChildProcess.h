@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "TestEnvironment.h"
 #include "WaitFor.h"
 
 extern char** environ;
@@ -108,6 +109,18 @@ private:
 	bool fExited = false;
 	int fExitStatus = -1;
 };
+
+// The roster tests' helper application of a launch mode (exclusive,
+// multiple, mismatch), as built.
+inline std::string RosterHelperApp(const char* mode)
+{
+	return BuildDirectory() + "/tests/app/helpers/lw_roster_" + mode + "_app";
+}
+
+inline std::string LwTool()
+{
+	return BuildDirectory() + "/tools/lw/lw";
+}
 
 // Runs a program to its end; its exit status, or -1 when it did not end in time.
 inline int RunToEnd(const std::vector<std::string>& argv, const std::string& outPath = "",
