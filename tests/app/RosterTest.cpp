@@ -10,11 +10,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -205,6 +208,95 @@ status_t SendBeforeTheDeadline(WedgedInstance& wedged, const BMessage& message,
 	return BeforeTheDeadline(wedged,
 		[&] { return RosterSocket::Send(wedged.Signature(), message, timeout); });
 }
+
+// Whether the listener has closed the connection: it reads as ended, or
+// as reset when bytes of ours were left unread.
+bool ClosedByListener(int fd)
+{
+	char byte;
+	ssize_t got = recv(fd, &byte, 1, MSG_DONTWAIT);
+	return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// A client that sends the first half of a message and then nothing, with
+// the time it began to connect.
+struct StalledClient {
+	explicit StalledClient(const char* signature) : opened(system_time()), fd(ConnectRaw(signature))
+	{
+		std::vector<char> flat = Flat(BMessage('half'));
+		WriteAll(fd, flat.data(), flat.size() / 2);
+	}
+	~StalledClient() { close(fd); }
+
+	bigtime_t opened;
+	int fd;
+};
+
+typedef std::vector<std::unique_ptr<StalledClient>> StalledClients;
+
+StalledClients StallClients(const char* signature, int count)
+{
+	StalledClients clients;
+	for (int i = 0; i < count; i++)
+		clients.push_back(std::make_unique<StalledClient>(signature));
+	return clients;
+}
+
+// Waits until the listener has closed every one of them.
+bool AllClosed(const StalledClients& clients)
+{
+	return WaitFor([&] {
+		return std::all_of(clients.begin(), clients.end(),
+			[](const auto& client) { return ClosedByListener(client->fd); });
+	});
+}
+
+// A client that sends one byte of a long message every tenth of a second,
+// on and on, until the listener closes its connection (or the test ends).
+class TricklingClient {
+public:
+	explicit TricklingClient(const char* signature)
+		:
+		fOpened(system_time()),
+		fFd(ConnectRaw(signature)),
+		fThread([this] { Trickle(); })
+	{
+	}
+
+	~TricklingClient()
+	{
+		fStop = true;
+		fThread.join();
+		close(fFd);
+	}
+
+	bigtime_t Opened() const { return fOpened; }
+	// When a send found the connection closed, or 0 while it is open.
+	bigtime_t Closed() const { return fClosed.load(); }
+
+private:
+	void Trickle()
+	{
+		BMessage message('slow');
+		message.AddString("text", std::string(4096, 't').c_str());
+		std::vector<char> flat = Flat(message);
+		for (char byte : flat) {
+			if (fStop.load())
+				return;
+			if (send(fFd, &byte, 1, MSG_NOSIGNAL) != 1) {
+				fClosed = system_time();
+				return;
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		}
+	}
+
+	bigtime_t fOpened;
+	int fFd;
+	std::atomic<bool> fStop{false};
+	std::atomic<bigtime_t> fClosed{0};
+	std::thread fThread;
+};
 
 // A looper that keeps the codes of what reaches it and whether it came from
 // another process.
@@ -415,6 +507,75 @@ TEST(RosterTest, ConnectingToAnInstanceThatAcceptsNothingTimesOut)
 	EXPECT_EQ(BeforeTheDeadline(wedged, [] {
 		return BMessenger(kSignature).IsValid() ? B_OK : B_BAD_PORT_ID;
 	}), B_OK);
+}
+
+// Each connection has one deadline for all it carries: one that stalls
+// after half a message, or trickles, is closed then, not before; one that
+// sends a whole message first has it delivered at once; and a message on
+// another connection meanwhile arrives while they are all still open.
+TEST(RosterTest, EachSlowConnectionIsClosedAtItsDeadlineAndHoldsUpNoOther)
+{
+	CollectingApp app;
+	RunningApp running(&app);
+	StalledClients stalled = StallClients(kSignature, 3);
+	TricklingClient trickling(kSignature);
+	// A whole message, then half of another, on one connection.
+	std::vector<char> whole = Flat(BMessage('whol'));
+	std::vector<char> half = Flat(BMessage('half'));
+	int fd = ConnectRaw(kSignature);
+	bigtime_t opened = system_time();
+	WriteAll(fd, whole.data(), whole.size());
+	WriteAll(fd, half.data(), half.size() / 2);
+
+	ASSERT_EQ(RosterSocket::Send(kSignature, BMessage('thru')), B_OK);
+	ASSERT_TRUE(WaitFor([&] { return app.Received('thru') && app.Received('whol'); }));
+	for (const auto& client : stalled)
+		EXPECT_FALSE(ClosedByListener(client->fd)) << "closed before its deadline";
+	EXPECT_FALSE(ClosedByListener(fd));
+
+	ASSERT_TRUE(AllClosed(stalled));
+	for (const auto& client : stalled)
+		EXPECT_GE(system_time() - client->opened, RosterListener::kConnectionDeadline);
+	ASSERT_TRUE(WaitFor([&] { return ClosedByListener(fd); }));
+	EXPECT_GE(system_time() - opened, RosterListener::kConnectionDeadline);
+	close(fd);
+	ASSERT_TRUE(WaitFor([&] { return trickling.Closed() != 0; }));
+	EXPECT_GE(trickling.Closed() - trickling.Opened(), RosterListener::kConnectionDeadline);
+	EXPECT_FALSE(app.Received('half'));
+	EXPECT_FALSE(app.Received('slow'));
+}
+
+// More slow connections than the listener reads at once: the rest wait in
+// the kernel's queue and are read as the first ones reach their deadline.
+TEST(RosterTest, ConnectionsBeyondWhatIsReadAtOnceWaitTheirTurn)
+{
+	CollectingApp app;
+	RunningApp running(&app);
+	StalledClients stalled = StallClients(kSignature, 40);
+	ASSERT_EQ(RosterSocket::Send(kSignature, BMessage('late')), B_OK);
+	EXPECT_TRUE(WaitFor([&] { return app.Received('late'); }));
+	EXPECT_TRUE(AllClosed(stalled));
+}
+
+// Three clients that stall after half a message and one that trickles do
+// not keep a second launch from handing over, and each is closed.
+TEST(RosterTest, SlowClientsDoNotHoldUpASecondLaunch)
+{
+	std::string folder = lwtest::MakeTemporaryFolder("slow-clients");
+	std::string firstLog = folder + "/first.log";
+	ChildProcess first({RosterHelperApp("exclusive"), firstLog});
+	ASSERT_TRUE(WaitFor([&] { return HasLine(firstLog, "ready"); }));
+	StalledClients stalled = StallClients(kExclusiveSignature, 3);
+	TricklingClient trickling(kExclusiveSignature);
+
+	EXPECT_EQ(lwtest::RunToEnd({RosterHelperApp("exclusive"), folder + "/second.log"}), 0);
+	EXPECT_TRUE(WaitFor([&] { return HasLine(firstLog, "relaunch remote=1"); }));
+	EXPECT_TRUE(AllClosed(stalled));
+	EXPECT_TRUE(WaitFor([&] { return trickling.Closed() != 0; }));
+
+	ASSERT_EQ(RosterSocket::Send(kExclusiveSignature, BMessage(B_QUIT_REQUESTED)), B_OK);
+	ASSERT_TRUE(first.WaitForExit());
+	EXPECT_EQ(first.ExitStatus(), 0);
 }
 
 TEST(RosterTest, ConnectionsFromAnotherUserAreDropped)
