@@ -5,6 +5,7 @@
 #include <AppDefs.h>
 #include <Application.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -555,6 +556,40 @@ TEST(RosterTest, ConnectionsBeyondWhatIsReadAtOnceWaitTheirTurn)
 	ASSERT_EQ(RosterSocket::Send(kSignature, BMessage('late')), B_OK);
 	EXPECT_TRUE(WaitFor([&] { return app.Received('late'); }));
 	EXPECT_TRUE(AllClosed(stalled));
+}
+
+// Out of descriptors, the listener's accept fails while a connection
+// waits; it tries again a little later instead of giving up on the socket,
+// and reads the connection once descriptors are free.
+TEST(RosterTest, AListenerOutOfDescriptorsAcceptsAgainOnceSomeAreFree)
+{
+	CollectingApp app;
+	RunningApp running(&app);
+	RosterAddress address(kSignature);
+	int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	ASSERT_GE(client, 0);
+	rlimit saved;
+	ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+	// A low limit, so that filling it takes few descriptors.
+	rlimit low = saved;
+	low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, (rlim_t)client + 64);
+	ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+	std::vector<int> filler;
+	for (int fd; (fd = dup(client)) >= 0;)
+		filler.push_back(fd);
+	int error = errno;
+
+	ASSERT_EQ(connect(client, address.Address(), address.Length()), 0);
+	std::vector<char> flat = Flat(BMessage('full'));
+	WriteAll(client, flat.data(), flat.size());
+	// Time for the listener to meet the connection and fail to take it.
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	for (int fd : filler)
+		close(fd);
+	ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+	ASSERT_EQ(error, EMFILE);
+	EXPECT_TRUE(WaitFor([&] { return app.Received('full'); }));
+	close(client);
 }
 
 // Three clients that stall after half a message and one that trickles do
