@@ -16,11 +16,13 @@ public:
 	static status_t NamesFor(const char* signature, BString* lockName, BString* socketName);
 	static BString FileStem(const char* signature);
 
-	// A connected socket to the running application of the signature, or
-	// B_BAD_PORT_ID when none listens. Connecting, and later writing to the
-	// socket, wait at most timeout for an instance that does not read (its
-	// queue of connections full, then its socket's buffer): B_TIMED_OUT;
-	// B_INFINITE_TIMEOUT waits as long as it takes, zero or less not at all.
+	// A connected socket to the running application of the signature,
+	// B_BAD_PORT_ID when none listens, or the roster folder's status when
+	// there is no private place for it (RosterFolder::Open). Connecting,
+	// and later writing to the socket, wait at most timeout for an instance
+	// that does not read (its queue of connections full, then its socket's
+	// buffer): B_TIMED_OUT; B_INFINITE_TIMEOUT waits as long as it takes,
+	// zero or less not at all.
 	static status_t Connect(const char* signature, int* socketFd,
 		bigtime_t timeout = B_INFINITE_TIMEOUT);
 	// Delivers one message to the running application of the signature,
