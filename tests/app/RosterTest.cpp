@@ -563,6 +563,9 @@ TEST(RosterTest, ConnectionsBeyondWhatIsReadAtOnceWaitTheirTurn)
 // and reads the connection once descriptors are free.
 TEST(RosterTest, AListenerOutOfDescriptorsAcceptsAgainOnceSomeAreFree)
 {
+#ifdef __SANITIZE_ADDRESS__
+	GTEST_SKIP() << "the sanitizers' own checks open descriptors, and fail without them";
+#endif
 	CollectingApp app;
 	RunningApp running(&app);
 	RosterAddress address(kSignature);
