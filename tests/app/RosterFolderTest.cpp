@@ -3,13 +3,11 @@
 // another user can make first; and in every case a second launch hands
 // over and lw send reaches the running instance, or, where no private
 // place exists at all, each launch says in one line that it runs alone.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
