@@ -180,7 +180,12 @@ void BApplication::JoinRoster()
 		return;
 	if (status == B_OK)
 		status = fRoster->listener.Listen(Token());
-	if (status != B_OK) {
+	const RosterFolder& folder = fRoster->listener.Folder();
+	if (status != B_OK && folder.Descriptor() < 0) {
+		fprintf(stderr, "BApplication: \"%s\" runs alone (no second launch or message from "
+			"another program reaches it): no private roster folder: %s\n",
+			fSignature.String(), folder.Problem().String());
+	} else if (status != B_OK) {
 		fprintf(stderr, "BApplication: \"%s\" cannot take messages from other programs: %s\n",
 			fSignature.String(), status_text(status));
 	}

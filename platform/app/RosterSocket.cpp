@@ -1,26 +1,26 @@
-// RosterSocket: the roster folder, the naming of its files and the client
-// side of the socket. Connecting is the only test of whether an instance
-// runs: taking the lock to look would race with an instance starting up.
+// RosterSocket: the naming of the roster files and the client side of the
+// socket. Connecting is the only test of whether an instance runs: taking
+// the lock to look would race with an instance starting up.
 #include "RosterSocket.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
 #include <vector>
 
 #include "EventLoop.h"
+#include "RosterFolder.h"
 
 namespace {
 
-// Long enough to read, short enough that the socket path fits in sun_path.
+// Long enough to read, short enough that the socket's name fits in a
+// socket address after the folder's descriptor path.
 const int32 kReadablePartLength = 40;
 
 uint64 HashOf(const BString& text)
@@ -32,31 +32,6 @@ uint64 HashOf(const BString& text)
 		hash *= 1099511628211ull;
 	}
 	return hash;
-}
-
-bool IsPlainNameChar(char c)
-{
-	return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+';
-}
-
-// A folder of ours that nobody else may enter; a symlink is never accepted.
-status_t CheckPrivateFolder(const char* path)
-{
-	struct stat info;
-	if (lstat(path, &info) != 0)
-		return status_from_errno(errno);
-	if (!S_ISDIR(info.st_mode))
-		return B_NOT_A_DIRECTORY;
-	if (info.st_uid != geteuid() || (info.st_mode & 0077) != 0)
-		return B_PERMISSION_DENIED;
-	return B_OK;
-}
-
-status_t MakePrivateFolder(const BString& path)
-{
-	if (mkdir(path.String(), 0700) != 0 && errno != EEXIST)
-		return status_from_errno(errno);
-	return CheckPrivateFolder(path.String());
 }
 
 // Makes a new attempt whenever the inotify descriptor reports a change,
@@ -81,66 +56,40 @@ status_t RetryOnChanges(int changes, bigtime_t patience, const std::function<sta
 
 }	// namespace
 
-status_t RosterSocket::Directory(BString* path)
-{
-	const char* runtime = getenv("XDG_RUNTIME_DIR");
-	if (runtime != nullptr && *runtime != '\0') {
-		path->SetTo(runtime);
-		*path << "/linkwright";
-	} else {
-		path->SetTo("/tmp/linkwright-");
-		*path << (uint32)geteuid();
-	}
-	return MakePrivateFolder(*path);
-}
-
 BString RosterSocket::FileStem(const char* signature)
 {
 	BString lower(signature);
 	lower.ToLower();
-	BString stem;
-	for (int32 i = 0; i < lower.Length() && i < kReadablePartLength; i++) {
-		char c = lower.ByteAt(i);
-		stem << (IsPlainNameChar(c) ? c : '_');
-	}
+	BString stem = RosterFolder::PlainName(signature, kReadablePartLength);
 	char hash[24];
 	snprintf(hash, sizeof(hash), "-%016llx", (unsigned long long)HashOf(lower));
 	stem << hash;
 	return stem;
 }
 
-status_t RosterSocket::PathsFor(const char* signature, BString* lockPath, BString* socketPath)
+status_t RosterSocket::NamesFor(const char* signature, BString* lockName, BString* socketName)
 {
 	if (signature == nullptr || *signature == '\0')
 		return B_BAD_VALUE;
-	BString folder;
-	status_t status = Directory(&folder);
-	if (status != B_OK)
-		return status;
-	BString stem = folder;
-	stem << "/" << FileStem(signature);
-	*lockPath = stem;
-	*lockPath << ".lock";
-	*socketPath = stem;
-	*socketPath << ".sock";
-	if ((size_t)socketPath->Length() >= sizeof(sockaddr_un::sun_path))
-		return B_NAME_TOO_LONG;
+	BString stem = FileStem(signature);
+	*lockName = stem;
+	*lockName << ".lock";
+	*socketName = stem;
+	*socketName << ".sock";
 	return B_OK;
-}
-
-sockaddr_un RosterSocket::AddressOf(const BString& socketPath)
-{
-	sockaddr_un address{};
-	address.sun_family = AF_UNIX;
-	strncpy(address.sun_path, socketPath.String(), sizeof(address.sun_path) - 1);
-	return address;
 }
 
 status_t RosterSocket::Connect(const char* signature, int* socketFd, bigtime_t timeout)
 {
-	BString lockPath;
-	BString socketPath;
-	status_t status = PathsFor(signature, &lockPath, &socketPath);
+	BString lockName;
+	BString socketName;
+	status_t status = NamesFor(signature, &lockName, &socketName);
+	RosterFolder folder;
+	if (status == B_OK)
+		status = folder.Open();
+	sockaddr_un address;
+	if (status == B_OK)
+		status = folder.AddressOf(socketName, &address);
 	if (status != B_OK)
 		return status;
 	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -156,7 +105,6 @@ status_t RosterSocket::Connect(const char* signature, int* socketFd, bigtime_t t
 		timeval limit{(time_t)(timeout / 1000000), (suseconds_t)(timeout % 1000000)};
 		setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
 	}
-	sockaddr_un address = AddressOf(socketPath);
 	if (connect(fd, (const sockaddr*)&address, sizeof(address)) != 0) {
 		int error = errno;
 		close(fd);
@@ -207,15 +155,15 @@ status_t RosterSocket::Send(const char* signature, const BMessage& message, bigt
 status_t RosterSocket::SendWhenListening(const char* signature, const BMessage& message,
 	bigtime_t patience, bigtime_t timeout)
 {
-	BString folder;
-	status_t status = Directory(&folder);
+	RosterFolder folder;
+	status_t status = folder.Open();
 	if (status != B_OK)
 		return status;
 	// Watched before the first try, so that a socket put in place between
 	// that try and the wait still counts. Without inotify there is the one
 	// try.
 	int changes = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-	if (changes >= 0 && inotify_add_watch(changes, folder.String(), IN_CREATE | IN_MOVED_TO) < 0) {
+	if (changes >= 0 && inotify_add_watch(changes, folder.DescriptorPath().String(), IN_CREATE | IN_MOVED_TO) < 0) {
 		close(changes);
 		changes = -1;
 	}

@@ -5,16 +5,20 @@
 #include <AppDefs.h>
 #include <Application.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,9 +26,11 @@
 
 #include <gtest/gtest.h>
 
+#include "RosterFolder.h"
 #include "RosterListener.h"
 #include "RosterSocket.h"
 #include "ScopedVariable.h"
+#include "BuiltPrograms.h"
 #include "ChildProcess.h"
 #include "TestEnvironment.h"
 #include "WaitFor.h"
@@ -38,11 +44,6 @@ using lwtest::WaitFor;
 const char* kSignature = "application/x-vnd.lw-test-roster";
 const char* kExclusiveSignature = "application/x-vnd.lw-roster-exclusive";
 const char* kMultipleSignature = "application/x-vnd.lw-roster-multiple";
-
-std::string Helper(const char* mode)
-{
-	return lwtest::BuildDirectory() + "/tests/app/helpers/lw_roster_" + mode + "_app";
-}
 
 // Keeps every message that reaches MessageReceived.
 class CollectingApp : public BApplication {
@@ -119,30 +120,38 @@ std::vector<char> Flat(const BMessage& message)
 	return flat;
 }
 
-// Points XDG_RUNTIME_DIR somewhere else for one scope.
-class RuntimeDirectory {
+// The socket address of a signature in the roster folder, which stays open
+// (and so the address valid) for as long as the object lives.
+class RosterAddress {
 public:
-	explicit RuntimeDirectory(const std::string& path) : fSaved(getenv("XDG_RUNTIME_DIR"))
+	explicit RosterAddress(const char* signature)
 	{
-		setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+		BString lockName;
+		EXPECT_EQ(RosterSocket::NamesFor(signature, &lockName, &fName), B_OK);
+		EXPECT_EQ(fFolder.Open(), B_OK) << fFolder.Problem().String();
+		EXPECT_EQ(fFolder.AddressOf(fName, &fAddress), B_OK);
 	}
-	~RuntimeDirectory() { setenv("XDG_RUNTIME_DIR", fSaved.c_str(), 1); }
+
+	const sockaddr* Address() const { return (const sockaddr*)&fAddress; }
+	socklen_t Length() const { return sizeof(fAddress); }
+	// The socket's path, as a process outside sees it.
+	std::string Path() const { return std::string(fFolder.Path().String()) + "/" + fName.String(); }
+	void Remove() const { unlinkat(fFolder.Descriptor(), fName.String(), 0); }
 
 private:
-	std::string fSaved;
+	RosterFolder fFolder;
+	BString fName;
+	sockaddr_un fAddress{};
 };
 
 // A socket in the signature's place that listens but never accepts nor
 // reads: an instance that stopped reading.
 class WedgedInstance {
 public:
-	WedgedInstance(const char* signature, int backlog) : fSignature(signature)
+	WedgedInstance(const char* signature, int backlog) : fSignature(signature), fAddress(signature)
 	{
-		BString lockPath;
-		EXPECT_EQ(RosterSocket::PathsFor(signature, &lockPath, &fPath), B_OK);
 		fFd = socket(AF_UNIX, SOCK_STREAM, 0);
-		sockaddr_un address = RosterSocket::AddressOf(fPath);
-		EXPECT_EQ(bind(fFd, (const sockaddr*)&address, sizeof(address)), 0);
+		EXPECT_EQ(bind(fFd, fAddress.Address(), fAddress.Length()), 0);
 		EXPECT_EQ(listen(fFd, backlog), 0);
 	}
 	~WedgedInstance() { Close(); }
@@ -156,13 +165,13 @@ public:
 		if (fFd < 0)
 			return;
 		close(fFd);
-		unlink(fPath.String());
+		fAddress.Remove();
 		fFd = -1;
 	}
 
 private:
 	const char* fSignature;
-	BString fPath;
+	RosterAddress fAddress;
 	int fFd;
 };
 
@@ -200,6 +209,95 @@ status_t SendBeforeTheDeadline(WedgedInstance& wedged, const BMessage& message,
 	return BeforeTheDeadline(wedged,
 		[&] { return RosterSocket::Send(wedged.Signature(), message, timeout); });
 }
+
+// Whether the listener has closed the connection: it reads as ended, or
+// as reset when bytes of ours were left unread.
+bool ClosedByListener(int fd)
+{
+	char byte;
+	ssize_t got = recv(fd, &byte, 1, MSG_DONTWAIT);
+	return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// A client that sends the first half of a message and then nothing, with
+// the time it began to connect.
+struct StalledClient {
+	explicit StalledClient(const char* signature) : opened(system_time()), fd(ConnectRaw(signature))
+	{
+		std::vector<char> flat = Flat(BMessage('half'));
+		WriteAll(fd, flat.data(), flat.size() / 2);
+	}
+	~StalledClient() { close(fd); }
+
+	bigtime_t opened;
+	int fd;
+};
+
+typedef std::vector<std::unique_ptr<StalledClient>> StalledClients;
+
+StalledClients StallClients(const char* signature, int count)
+{
+	StalledClients clients;
+	for (int i = 0; i < count; i++)
+		clients.push_back(std::make_unique<StalledClient>(signature));
+	return clients;
+}
+
+// Waits until the listener has closed every one of them.
+bool AllClosed(const StalledClients& clients)
+{
+	return WaitFor([&] {
+		return std::all_of(clients.begin(), clients.end(),
+			[](const auto& client) { return ClosedByListener(client->fd); });
+	});
+}
+
+// A client that sends one byte of a long message every tenth of a second,
+// on and on, until the listener closes its connection (or the test ends).
+class TricklingClient {
+public:
+	explicit TricklingClient(const char* signature)
+		:
+		fOpened(system_time()),
+		fFd(ConnectRaw(signature)),
+		fThread([this] { Trickle(); })
+	{
+	}
+
+	~TricklingClient()
+	{
+		fStop = true;
+		fThread.join();
+		close(fFd);
+	}
+
+	bigtime_t Opened() const { return fOpened; }
+	// When a send found the connection closed, or 0 while it is open.
+	bigtime_t Closed() const { return fClosed.load(); }
+
+private:
+	void Trickle()
+	{
+		BMessage message('slow');
+		message.AddString("text", std::string(4096, 't').c_str());
+		std::vector<char> flat = Flat(message);
+		for (char byte : flat) {
+			if (fStop.load())
+				return;
+			if (send(fFd, &byte, 1, MSG_NOSIGNAL) != 1) {
+				fClosed = system_time();
+				return;
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		}
+	}
+
+	bigtime_t fOpened;
+	int fFd;
+	std::atomic<bool> fStop{false};
+	std::atomic<bigtime_t> fClosed{0};
+	std::thread fThread;
+};
 
 // A looper that keeps the codes of what reaches it and whether it came from
 // another process.
@@ -252,62 +350,41 @@ TEST(RosterTest, FileNamesStaySafeInsideTheFolder)
 		"application/x vnd\ttab\nnewline",
 		"application/\xc3\xa9t\xc3\xa9",
 	};
-	BString folder;
-	ASSERT_EQ(RosterSocket::Directory(&folder), B_OK);
+	RosterFolder folder;
+	ASSERT_EQ(folder.Open(), B_OK);
 	for (const char* signature : kSignatures) {
 		BString stem = RosterSocket::FileStem(signature);
 		EXPECT_EQ(stem.FindFirst('/'), -1) << signature;
 		EXPECT_NE(stem, ".") << signature;
 		EXPECT_NE(stem, "..") << signature;
-		BString lockPath;
-		BString socketPath;
-		ASSERT_EQ(RosterSocket::PathsFor(signature, &lockPath, &socketPath), B_OK) << signature;
-		EXPECT_EQ(std::filesystem::path(socketPath.String()).parent_path().string(),
-			folder.String()) << signature;
-		EXPECT_NE(lockPath, socketPath);
+		BString lockName;
+		BString socketName;
+		ASSERT_EQ(RosterSocket::NamesFor(signature, &lockName, &socketName), B_OK) << signature;
+		EXPECT_EQ(lockName.FindFirst('/'), -1) << signature;
+		EXPECT_EQ(socketName.FindFirst('/'), -1) << signature;
+		EXPECT_NE(lockName, socketName);
 	}
 	// Letter case does not make another application; other characters do.
 	EXPECT_EQ(RosterSocket::FileStem("Application/X-Vnd.A"), RosterSocket::FileStem("application/x-vnd.a"));
 	EXPECT_NE(RosterSocket::FileStem("application/a/b"), RosterSocket::FileStem("application/a_b"));
-	// A very long signature still gives a socket path that fits.
+	// A very long signature still gives a socket name whose address fits.
 	std::string longSignature = "application/" + std::string(300, 'x');
-	BString lockPath;
-	BString socketPath;
-	EXPECT_EQ(RosterSocket::PathsFor(longSignature.c_str(), &lockPath, &socketPath), B_OK);
+	BString lockName;
+	BString socketName;
+	ASSERT_EQ(RosterSocket::NamesFor(longSignature.c_str(), &lockName, &socketName), B_OK);
+	sockaddr_un address;
+	EXPECT_EQ(folder.AddressOf(socketName, &address), B_OK);
 	EXPECT_NE(RosterSocket::FileStem(longSignature.c_str()),
 		RosterSocket::FileStem((longSignature + "y").c_str()));
-	EXPECT_EQ(RosterSocket::PathsFor("", &lockPath, &socketPath), B_BAD_VALUE);
-}
-
-TEST(RosterTest, FolderIsCreatedPrivateAndRefusedWhenNot)
-{
-	std::string base = lwtest::MakeTemporaryFolder("runtime");
-	RuntimeDirectory runtime(base);
-	BString folder;
-	ASSERT_EQ(RosterSocket::Directory(&folder), B_OK);
-	EXPECT_EQ(folder, (base + "/linkwright").c_str());
-	struct stat info;
-	ASSERT_EQ(stat(folder.String(), &info), 0);
-	EXPECT_EQ(info.st_mode & 0777, 0700u);
-
-	ASSERT_EQ(chmod(folder.String(), 0755), 0);
-	EXPECT_EQ(RosterSocket::Directory(&folder), B_PERMISSION_DENIED);
-	// Nobody can be reached, nor listen, through a folder others may enter.
-	EXPECT_EQ(RosterSocket::Send(kSignature, BMessage('none')), B_PERMISSION_DENIED);
-
-	std::string other = lwtest::MakeTemporaryFolder("elsewhere");
-	ASSERT_EQ(chmod(other.c_str(), 0700), 0);
-	std::filesystem::remove_all(folder.String());
-	std::filesystem::create_directory_symlink(other, folder.String());
-	EXPECT_EQ(RosterSocket::Directory(&folder), B_NOT_A_DIRECTORY);
+	EXPECT_EQ(RosterSocket::NamesFor("", &lockName, &socketName), B_BAD_VALUE);
+	// A name too long for any address is refused, not cut.
+	EXPECT_EQ(folder.AddressOf(BString(std::string(200, 'n').c_str()), &address), B_NAME_TOO_LONG);
 }
 
 TEST(RosterTest, MessagesFromTheSocketArriveMarkedRemote)
 {
 	auto* app = new CollectingApp;
-	BString lockPath;
-	BString socketPath;
-	ASSERT_EQ(RosterSocket::PathsFor(kSignature, &lockPath, &socketPath), B_OK);
+	RosterAddress address(kSignature);
 	{
 		RunningApp running(app);
 		status_t status = B_ERROR;
@@ -334,7 +411,7 @@ TEST(RosterTest, MessagesFromTheSocketArriveMarkedRemote)
 		EXPECT_FALSE(app->AllRemote());
 	}
 	delete app;
-	EXPECT_FALSE(std::filesystem::exists(socketPath.String()));
+	EXPECT_FALSE(std::filesystem::exists(address.Path()));
 	EXPECT_FALSE(BMessenger(kSignature).IsValid());
 	EXPECT_EQ(BMessenger(kSignature).SendMessage('gone'), B_BAD_PORT_ID);
 }
@@ -377,15 +454,12 @@ TEST(RosterTest, BytesThatAreNoMessageAreDroppedAndTheApplicationGoesOn)
 
 TEST(RosterTest, SocketLeftByACrashedInstanceIsReplaced)
 {
-	BString lockPath;
-	BString socketPath;
-	ASSERT_EQ(RosterSocket::PathsFor(kSignature, &lockPath, &socketPath), B_OK);
+	RosterAddress address(kSignature);
 	// A bound socket whose owner is gone: the file stays, nobody listens.
 	int stale = socket(AF_UNIX, SOCK_STREAM, 0);
-	sockaddr_un address = RosterSocket::AddressOf(socketPath);
-	ASSERT_EQ(bind(stale, (const sockaddr*)&address, sizeof(address)), 0);
+	ASSERT_EQ(bind(stale, address.Address(), address.Length()), 0);
 	close(stale);
-	ASSERT_TRUE(std::filesystem::exists(socketPath.String()));
+	ASSERT_TRUE(std::filesystem::exists(address.Path()));
 	EXPECT_EQ(RosterSocket::Send(kSignature, BMessage('none')), B_BAD_PORT_ID);
 
 	CollectingApp app;
@@ -436,6 +510,112 @@ TEST(RosterTest, ConnectingToAnInstanceThatAcceptsNothingTimesOut)
 	}), B_OK);
 }
 
+// Each connection has one deadline for all it carries: one that stalls
+// after half a message, or trickles, is closed then, not before; one that
+// sends a whole message first has it delivered at once; and a message on
+// another connection meanwhile arrives while they are all still open.
+TEST(RosterTest, EachSlowConnectionIsClosedAtItsDeadlineAndHoldsUpNoOther)
+{
+	CollectingApp app;
+	RunningApp running(&app);
+	StalledClients stalled = StallClients(kSignature, 3);
+	TricklingClient trickling(kSignature);
+	// A whole message, then half of another, on one connection.
+	std::vector<char> whole = Flat(BMessage('whol'));
+	std::vector<char> half = Flat(BMessage('half'));
+	int fd = ConnectRaw(kSignature);
+	bigtime_t opened = system_time();
+	WriteAll(fd, whole.data(), whole.size());
+	WriteAll(fd, half.data(), half.size() / 2);
+
+	ASSERT_EQ(RosterSocket::Send(kSignature, BMessage('thru')), B_OK);
+	ASSERT_TRUE(WaitFor([&] { return app.Received('thru') && app.Received('whol'); }));
+	for (const auto& client : stalled)
+		EXPECT_FALSE(ClosedByListener(client->fd)) << "closed before its deadline";
+	EXPECT_FALSE(ClosedByListener(fd));
+
+	ASSERT_TRUE(AllClosed(stalled));
+	for (const auto& client : stalled)
+		EXPECT_GE(system_time() - client->opened, RosterListener::kConnectionDeadline);
+	ASSERT_TRUE(WaitFor([&] { return ClosedByListener(fd); }));
+	EXPECT_GE(system_time() - opened, RosterListener::kConnectionDeadline);
+	close(fd);
+	ASSERT_TRUE(WaitFor([&] { return trickling.Closed() != 0; }));
+	EXPECT_GE(trickling.Closed() - trickling.Opened(), RosterListener::kConnectionDeadline);
+	EXPECT_FALSE(app.Received('half'));
+	EXPECT_FALSE(app.Received('slow'));
+}
+
+// More slow connections than the listener reads at once: the rest wait in
+// the kernel's queue and are read as the first ones reach their deadline.
+TEST(RosterTest, ConnectionsBeyondWhatIsReadAtOnceWaitTheirTurn)
+{
+	CollectingApp app;
+	RunningApp running(&app);
+	StalledClients stalled = StallClients(kSignature, 40);
+	ASSERT_EQ(RosterSocket::Send(kSignature, BMessage('late')), B_OK);
+	EXPECT_TRUE(WaitFor([&] { return app.Received('late'); }));
+	EXPECT_TRUE(AllClosed(stalled));
+}
+
+// Out of descriptors, the listener's accept fails while a connection
+// waits; it tries again a little later instead of giving up on the socket,
+// and reads the connection once descriptors are free.
+TEST(RosterTest, AListenerOutOfDescriptorsAcceptsAgainOnceSomeAreFree)
+{
+#ifdef __SANITIZE_ADDRESS__
+	GTEST_SKIP() << "the sanitizers' own checks open descriptors, and fail without them";
+#endif
+	CollectingApp app;
+	RunningApp running(&app);
+	RosterAddress address(kSignature);
+	int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	ASSERT_GE(client, 0);
+	rlimit saved;
+	ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+	// A low limit, so that filling it takes few descriptors.
+	rlimit low = saved;
+	low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, (rlim_t)client + 64);
+	ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+	std::vector<int> filler;
+	for (int fd; (fd = dup(client)) >= 0;)
+		filler.push_back(fd);
+	int error = errno;
+
+	ASSERT_EQ(connect(client, address.Address(), address.Length()), 0);
+	std::vector<char> flat = Flat(BMessage('full'));
+	WriteAll(client, flat.data(), flat.size());
+	// Time for the listener to meet the connection and fail to take it.
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	for (int fd : filler)
+		close(fd);
+	ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+	ASSERT_EQ(error, EMFILE);
+	EXPECT_TRUE(WaitFor([&] { return app.Received('full'); }));
+	close(client);
+}
+
+// Three clients that stall after half a message and one that trickles do
+// not keep a second launch from handing over, and each is closed.
+TEST(RosterTest, SlowClientsDoNotHoldUpASecondLaunch)
+{
+	std::string folder = lwtest::MakeTemporaryFolder("slow-clients");
+	std::string firstLog = folder + "/first.log";
+	ChildProcess first({lwtest::BuiltRosterHelper("exclusive"), firstLog});
+	ASSERT_TRUE(WaitFor([&] { return HasLine(firstLog, "ready"); }));
+	StalledClients stalled = StallClients(kExclusiveSignature, 3);
+	TricklingClient trickling(kExclusiveSignature);
+
+	EXPECT_EQ(lwtest::RunCommand({lwtest::BuiltRosterHelper("exclusive"), folder + "/second.log"}).exitStatus, 0);
+	EXPECT_TRUE(WaitFor([&] { return HasLine(firstLog, "relaunch remote=1"); }));
+	EXPECT_TRUE(AllClosed(stalled));
+	EXPECT_TRUE(WaitFor([&] { return trickling.Closed() != 0; }));
+
+	ASSERT_EQ(RosterSocket::Send(kExclusiveSignature, BMessage(B_QUIT_REQUESTED)), B_OK);
+	ASSERT_TRUE(first.WaitForExit());
+	EXPECT_EQ(first.ExitStatus(), 0);
+}
+
 TEST(RosterTest, ConnectionsFromAnotherUserAreDropped)
 {
 	if (geteuid() != 0)
@@ -443,18 +623,15 @@ TEST(RosterTest, ConnectionsFromAnotherUserAreDropped)
 	const uid_t kNobody = 65534;
 	CollectingApp app;
 	RunningApp running(&app);
-	BString folder;
-	BString lockPath;
-	BString socketPath;
-	ASSERT_EQ(RosterSocket::Directory(&folder), B_OK);
-	ASSERT_EQ(RosterSocket::PathsFor(kSignature, &lockPath, &socketPath), B_OK);
+	RosterAddress address(kSignature);
 	// Let the other user reach the socket at all, so that what stops it is
-	// the listener's check of the peer, not the file system.
+	// the listener's check of the peer, not the file system. The child
+	// connects through the folder's descriptor, which it inherits.
 	const std::string kOpened[] = {lwtest::TemporaryHome(), getenv("XDG_RUNTIME_DIR"),
-		folder.String()};
+		std::filesystem::path(address.Path()).parent_path().string()};
 	for (const std::string& path : kOpened)
 		ASSERT_EQ(chmod(path.c_str(), 0711), 0) << path;
-	ASSERT_EQ(chmod(socketPath.String(), 0777), 0);
+	ASSERT_EQ(chmod(address.Path().c_str(), 0777), 0);
 
 	std::vector<char> flat = Flat(BMessage('evil'));
 	pid_t child = fork();
@@ -463,8 +640,7 @@ TEST(RosterTest, ConnectionsFromAnotherUserAreDropped)
 		if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
 			_exit(10);
 		int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-		sockaddr_un address = RosterSocket::AddressOf(socketPath);
-		if (connect(fd, (const sockaddr*)&address, sizeof(address)) != 0)
+		if (connect(fd, address.Address(), address.Length()) != 0)
 			_exit(11);
 		// The listener may already have hung up; the message is lost either way.
 		send(fd, flat.data(), flat.size(), MSG_NOSIGNAL);
@@ -490,21 +666,21 @@ TEST(RosterTest, SecondLaunchOfAnExclusiveApplicationHandsOverAndExits)
 	std::string folder = lwtest::MakeTemporaryFolder("exclusive");
 	std::string firstLog = folder + "/first.log";
 	std::string secondLog = folder + "/second.log";
-	ChildProcess first({Helper("exclusive"), firstLog});
+	ChildProcess first({lwtest::BuiltRosterHelper("exclusive"), firstLog});
 	ASSERT_TRUE(first.Started());
 	ASSERT_TRUE(WaitFor([&] { return HasLine(firstLog, "ready"); }));
 	// The process's own arguments come before ReadyToRun.
 	std::vector<std::string> start = lwtest::ReadLines(firstLog);
 	ASSERT_GE(start.size(), 2u);
-	EXPECT_EQ(start[0], "argv 2 " + Helper("exclusive") + " " + firstLog);
+	EXPECT_EQ(start[0], "argv 2 " + lwtest::BuiltRosterHelper("exclusive") + " " + firstLog);
 	EXPECT_EQ(start[1], "ready");
 
-	ChildProcess second({Helper("exclusive"), secondLog, "extra", "words"});
+	ChildProcess second({lwtest::BuiltRosterHelper("exclusive"), secondLog, "extra", "words"});
 	ASSERT_TRUE(second.WaitForExit());
 	EXPECT_EQ(second.ExitStatus(), 0);
 	EXPECT_FALSE(HasLine(secondLog, "ready"));
 
-	std::string relaunchArgv = "argv 4 " + Helper("exclusive") + " " + secondLog + " extra words";
+	std::string relaunchArgv = "argv 4 " + lwtest::BuiltRosterHelper("exclusive") + " " + secondLog + " extra words";
 	ASSERT_TRUE(WaitFor([&] { return HasLine(firstLog, "activated 1"); }));
 	std::vector<std::string> lines = lwtest::ReadLines(firstLog);
 	auto relaunch = std::find(lines.begin(), lines.end(), "relaunch remote=1");
@@ -533,7 +709,7 @@ TEST(RosterTest, SecondLaunchWaitsForAnInstanceThatIsStillStarting)
 	auto* inbox = new Inbox;
 	inbox->Run();
 
-	ChildProcess second({Helper("exclusive"), folder + "/second.log"}, "", errors);
+	ChildProcess second({lwtest::BuiltRosterHelper("exclusive"), folder + "/second.log"}, "", errors);
 	ASSERT_TRUE(second.Started());
 	// Once the second launch follows the roster folder, it has found nobody
 	// listening, or is about to.
@@ -559,7 +735,7 @@ TEST(RosterTest, SecondLaunchGivesUpOnAnInstanceThatNeverListens)
 	RosterListener listener;
 	ASSERT_EQ(listener.TakeLock(kExclusiveSignature), B_OK);
 	bigtime_t start = system_time();
-	ChildProcess second({Helper("exclusive"), folder + "/second.log"}, "", errors);
+	ChildProcess second({lwtest::BuiltRosterHelper("exclusive"), folder + "/second.log"}, "", errors);
 	ASSERT_TRUE(second.WaitForExit());
 	EXPECT_GE(system_time() - start, 3000000);
 	EXPECT_EQ(second.ExitStatus(), 0);
@@ -574,9 +750,9 @@ TEST(RosterTest, MultipleLaunchRunsBothAndTheFirstOwnsTheSocket)
 	std::string folder = lwtest::MakeTemporaryFolder("multiple");
 	std::string firstLog = folder + "/first.log";
 	std::string secondLog = folder + "/second.log";
-	ChildProcess first({Helper("multiple"), firstLog});
+	ChildProcess first({lwtest::BuiltRosterHelper("multiple"), firstLog});
 	ASSERT_TRUE(WaitFor([&] { return HasLine(firstLog, "ready"); }));
-	ChildProcess second({Helper("multiple"), secondLog});
+	ChildProcess second({lwtest::BuiltRosterHelper("multiple"), secondLog});
 	ASSERT_TRUE(WaitFor([&] { return HasLine(secondLog, "ready"); }));
 
 	ASSERT_EQ(RosterSocket::Send(kMultipleSignature, BMessage('whoo')), B_OK);
@@ -594,7 +770,7 @@ TEST(RosterTest, StandardOptionsAreAnsweredByTheLaunchItself)
 {
 	std::string folder = lwtest::MakeTemporaryFolder("options");
 	std::string runningLog = folder + "/running.log";
-	ChildProcess running({Helper("exclusive"), runningLog});
+	ChildProcess running({lwtest::BuiltRosterHelper("exclusive"), runningLog});
 	ASSERT_TRUE(WaitFor([&] { return HasLine(runningLog, "ready"); }));
 
 	const std::string kVersionLine = "lw_roster_exclusive_app 2.1.3 beta 4 (roster helper)\n";
@@ -611,7 +787,7 @@ TEST(RosterTest, StandardOptionsAreAnsweredByTheLaunchItself)
 		SCOPED_TRACE(std::string(launch.option) + (launch.withDisplay ? "" : ", no display"));
 		lwtest::ScopedVariable display("LW_DISPLAY", launch.withDisplay ? "headless" : nullptr);
 		lwtest::ScopedVariable x("DISPLAY", nullptr);
-		lwtest::CommandResult run = lwtest::RunCommand({Helper("exclusive"), launch.option});
+		lwtest::CommandResult run = lwtest::RunCommand({lwtest::BuiltRosterHelper("exclusive"), launch.option});
 		EXPECT_EQ(run.exitStatus, 0);
 		const std::string& printed = run.output;
 		if (std::string(launch.option) == "--version") {
@@ -627,7 +803,7 @@ TEST(RosterTest, StandardOptionsAreAnsweredByTheLaunchItself)
 	ASSERT_EQ(RosterSocket::Send(kExclusiveSignature, BMessage(B_QUIT_REQUESTED)), B_OK);
 	ASSERT_TRUE(running.WaitForExit());
 	EXPECT_EQ(lwtest::ReadLines(runningLog), (std::vector<std::string>{
-		"argv 2 " + Helper("exclusive") + " " + runningLog, "ready", "quit"}));
+		"argv 2 " + lwtest::BuiltRosterHelper("exclusive") + " " + runningLog, "ready", "quit"}));
 }
 
 // Without an X display to show on, an application says that it needs one
@@ -654,7 +830,7 @@ TEST(RosterTest, WithoutAnXDisplayAnApplicationSaysSoAndExits)
 		lwtest::ScopedVariable display("DISPLAY", environment.display);
 		std::string log = folder + "/app" + std::to_string(number) + ".log";
 		std::string err = folder + "/err" + std::to_string(number++);
-		ChildProcess app({Helper("exclusive"), log}, "", err);
+		ChildProcess app({lwtest::BuiltRosterHelper("exclusive"), log}, "", err);
 		ASSERT_TRUE(app.WaitForExit(std::chrono::seconds(10))) << "it kept running";
 		EXPECT_EQ(app.ExitStatus(), 1);
 		std::string said = lwtest::ReadFile(err);
@@ -672,13 +848,13 @@ TEST(RosterTest, ResourcesNamingAnotherSignatureOnlyWarn)
 	std::string folder = lwtest::MakeTemporaryFolder("mismatch");
 	std::string log = folder + "/app.log";
 	std::string err = folder + "/err";
-	ChildProcess app({Helper("mismatch"), log}, "", err);
+	ChildProcess app({lwtest::BuiltRosterHelper("mismatch"), log}, "", err);
 	ASSERT_TRUE(WaitFor([&] { return HasLine(log, "ready"); }));
 	EXPECT_NE(lwtest::ReadFile(err).find("differs from the executable's "
 		"\"application/x-vnd.lw-roster-other\""), std::string::npos) << lwtest::ReadFile(err);
 	// It runs under the signature it was given, exclusive as its resources say.
 	const char* kGiven = "application/x-vnd.lw-roster-mismatch";
-	ChildProcess second({Helper("mismatch"), folder + "/second.log"});
+	ChildProcess second({lwtest::BuiltRosterHelper("mismatch"), folder + "/second.log"});
 	ASSERT_TRUE(second.WaitForExit());
 	EXPECT_EQ(second.ExitStatus(), 0);
 	ASSERT_TRUE(WaitFor([&] { return HasLine(log, "relaunch remote=1"); }));

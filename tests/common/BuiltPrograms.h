@@ -24,6 +24,13 @@ inline std::string BuiltLinkViewer()
 	return BuildDirectory() + "/examples/LinkViewer";
 }
 
+// The roster tests' helper application of a launch mode (exclusive,
+// multiple, mismatch).
+inline std::string BuiltRosterHelper(const char* mode)
+{
+	return BuildDirectory() + "/tests/app/helpers/lw_roster_" + mode + "_app";
+}
+
 // The resource compiler carries no resources of its own.
 inline std::string BuiltResourceCompiler()
 {

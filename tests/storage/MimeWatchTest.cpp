@@ -17,6 +17,7 @@
 #include <MimeWatcher.h>
 
 #include "MimeTestSupport.h"
+#include "RosterFolder.h"
 #include "RosterSocket.h"
 
 using mimetest::DatabaseTest;
@@ -102,9 +103,11 @@ public:
 		fSignature(signature),
 		fListener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
 	{
-		BString lockPath;
-		EXPECT_EQ(B_OK, RosterSocket::PathsFor(signature, &lockPath, &fSocketPath));
-		sockaddr_un address = RosterSocket::AddressOf(fSocketPath);
+		BString lockName;
+		EXPECT_EQ(B_OK, RosterSocket::NamesFor(signature, &lockName, &fSocketName));
+		sockaddr_un address;
+		EXPECT_EQ(B_OK, fFolder.Open());
+		EXPECT_EQ(B_OK, fFolder.AddressOf(fSocketName, &address));
 		EXPECT_EQ(0, bind(fListener, (const sockaddr*)&address, sizeof(address)));
 		EXPECT_EQ(0, listen(fListener, 4));
 	}
@@ -113,7 +116,7 @@ public:
 	{
 		BMimeType::StopWatching(Messenger());
 		close(fListener);
-		unlink(fSocketPath.String());
+		unlinkat(fFolder.Descriptor(), fSocketName.String(), 0);
 	}
 
 	BMessenger Messenger() const { return BMessenger(fSignature.c_str()); }
@@ -144,7 +147,8 @@ public:
 private:
 	std::string fSignature;
 	int fListener;
-	BString fSocketPath;
+	RosterFolder fFolder;
+	BString fSocketName;
 };
 
 class MimeWatchTest : public DatabaseTest {};

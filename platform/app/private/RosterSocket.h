@@ -1,32 +1,28 @@
-// RosterSocket: where each signature's roster files live, and the sending
-// side of an application's socket. Every user has one folder for them (in
-// the runtime directory, mode 0700); each signature has a lock file, held by
+// RosterSocket: the naming of each signature's roster files, and the
+// sending side of an application's socket. The files live in the user's
+// roster folder (RosterFolder.h); each signature has a lock file, held by
 // the running instance that owns the socket, and a Unix-domain stream
 // socket that carries flattened messages into that instance's queue.
 #pragma once
-
-#include <sys/un.h>
 
 #include "Message.h"
 
 class RosterSocket {
 public:
-	// The folder of the roster files, created (0700) when missing; refused
-	// when it is not a folder of ours that only we may enter.
-	static status_t Directory(BString* path);
-	// The lock file and socket of a signature. The file names are derived
-	// from the lower-cased signature and a hash of it, so no signature can
-	// name a path outside the folder.
-	static status_t PathsFor(const char* signature, BString* lockPath, BString* socketPath);
+	// The names of the lock file and the socket of a signature in the
+	// roster folder, derived from the lower-cased signature and a hash of
+	// it, so that no signature can name a path outside the folder;
+	// B_BAD_VALUE for an empty signature.
+	static status_t NamesFor(const char* signature, BString* lockName, BString* socketName);
 	static BString FileStem(const char* signature);
-	// The socket address of a path that PathsFor made (and so fits).
-	static sockaddr_un AddressOf(const BString& socketPath);
 
-	// A connected socket to the running application of the signature, or
-	// B_BAD_PORT_ID when none listens. Connecting, and later writing to the
-	// socket, wait at most timeout for an instance that does not read (its
-	// queue of connections full, then its socket's buffer): B_TIMED_OUT;
-	// B_INFINITE_TIMEOUT waits as long as it takes, zero or less not at all.
+	// A connected socket to the running application of the signature,
+	// B_BAD_PORT_ID when none listens, or the roster folder's status when
+	// there is no private place for it (RosterFolder::Open). Connecting,
+	// and later writing to the socket, wait at most timeout for an instance
+	// that does not read (its queue of connections full, then its socket's
+	// buffer): B_TIMED_OUT; B_INFINITE_TIMEOUT waits as long as it takes,
+	// zero or less not at all.
 	static status_t Connect(const char* signature, int* socketFd,
 		bigtime_t timeout = B_INFINITE_TIMEOUT);
 	// Delivers one message to the running application of the signature,
