@@ -1,5 +1,5 @@
-// X11Backend: the display thread, X windows, event translation and the
-// error handlers.
+// X11Backend: the display thread, X windows, event translation (through the
+// InputBuilder) and the error handlers.
 #include "X11Backend.h"
 
 #include <cerrno>
@@ -19,8 +19,6 @@
 #include "Message.h"
 
 namespace {
-
-const bigtime_t kDoubleClickTime = 500000;
 
 // The protocol carries positions as 16-bit signed numbers and sizes as 16-bit
 // numbers that the server takes up to 32767; anything beyond wraps round on
@@ -147,6 +145,12 @@ uint32 ButtonFor(unsigned int button)
 		default:
 			return 0;
 	}
+}
+
+// The pointer of a button or motion event; buttons are those held after it.
+PointerState PointerOf(int x, int y, int rootX, int rootY, uint32 buttons, unsigned int state)
+{
+	return PointerState{BPoint(x, y), BPoint(rootX, rootY), buttons, Modifiers(state)};
 }
 
 void AppendUTF8(uint32 codepoint, char* out)
@@ -436,9 +440,6 @@ public:
 	unsigned long fConfigureSerial = 0;
 	PixelRect fDirty;
 	bool fFlushQueued = false;
-	bigtime_t fLastClickTime = 0;
-	unsigned int fLastClickButton = 0;
-	int32 fClicks = 0;
 
 protected:
 	void Presented(PixelRect area) override
@@ -544,6 +545,7 @@ void X11Backend::Remove(X11Window* window)
 	XFlush(fDisplay);
 	std::erase(fWindows, window);
 	std::erase(fShownPopups, window);
+	fInput.Forget(window);
 }
 
 X11Window* X11Backend::FindByXWindow(unsigned long xWindow) const
@@ -593,16 +595,6 @@ void X11Backend::HandleEvent(XEvent& event)
 	if (window == nullptr)
 		return;
 	DisplayClient* client = window->Client();
-	auto pointer = [&](uint32 what, int x, int y, int rootX, int rootY, uint32 buttons,
-					   unsigned int state) {
-		BMessage* message = new BMessage(what);
-		message->AddInt64("when", system_time());
-		message->AddPoint("where", BPoint(x, y));
-		message->AddPoint("screen_where", BPoint(rootX, rootY));
-		message->AddInt32("buttons", (int32)buttons);
-		message->AddInt32("modifiers", (int32)Modifiers(state));
-		return message;
-	};
 
 	switch (event.type) {
 		case Expose:
@@ -615,24 +607,22 @@ void X11Backend::HandleEvent(XEvent& event)
 		case ButtonPress:
 		{
 			const XButtonEvent& press = event.xbutton;
+			bigtime_t now = system_time();
+			// Buttons 4 and 5 are the wheel, one step up or down a press.
 			if (press.button == Button4 || press.button == Button5) {
-				BMessage* message = pointer(B_MOUSE_WHEEL_CHANGED, press.x, press.y, press.x_root,
-					press.y_root, Buttons(press.state), press.state);
-				message->AddFloat("be:wheel_delta_x", 0.0f);
-				message->AddFloat("be:wheel_delta_y", press.button == Button4 ? -1.0f : 1.0f);
-				client->PostDisplayMessage(message);
+				client->PostDisplayMessage(InputBuilder::Wheel(
+					PointerOf(press.x, press.y, press.x_root, press.y_root, Buttons(press.state),
+						press.state),
+					press.button == Button4 ? -1.0f : 1.0f, now));
 				break;
 			}
-			bigtime_t now = system_time();
-			bool again = press.button == window->fLastClickButton
-				&& now - window->fLastClickTime < kDoubleClickTime;
-			window->fClicks = again ? window->fClicks + 1 : 1;
-			window->fLastClickTime = now;
-			window->fLastClickButton = press.button;
-			BMessage* message = pointer(B_MOUSE_DOWN, press.x, press.y, press.x_root, press.y_root,
-				Buttons(press.state) | ButtonFor(press.button), press.state);
-			message->AddInt32("clicks", window->fClicks);
-			client->PostDisplayMessage(message);
+			uint32 button = ButtonFor(press.button);
+			int32 clicks = fInput.CountClick(window, button, BPoint(press.x_root, press.y_root),
+				now);
+			client->PostDisplayMessage(InputBuilder::MouseDown(
+				PointerOf(press.x, press.y, press.x_root, press.y_root,
+					Buttons(press.state) | button, press.state),
+				clicks, now));
 			break;
 		}
 		case ButtonRelease:
@@ -640,16 +630,19 @@ void X11Backend::HandleEvent(XEvent& event)
 			const XButtonEvent& release = event.xbutton;
 			if (release.button == Button4 || release.button == Button5)
 				break;
-			client->PostDisplayMessage(pointer(B_MOUSE_UP, release.x, release.y, release.x_root,
-				release.y_root, Buttons(release.state) & ~ButtonFor(release.button),
-				release.state));
+			client->PostDisplayMessage(InputBuilder::Pointer(B_MOUSE_UP,
+				PointerOf(release.x, release.y, release.x_root, release.y_root,
+					Buttons(release.state) & ~ButtonFor(release.button), release.state),
+				system_time()));
 			break;
 		}
 		case MotionNotify:
 		{
 			const XMotionEvent& motion = event.xmotion;
-			client->PostDisplayMessage(pointer(B_MOUSE_MOVED, motion.x, motion.y, motion.x_root,
-				motion.y_root, Buttons(motion.state), motion.state));
+			client->PostDisplayMessage(InputBuilder::Pointer(B_MOUSE_MOVED,
+				PointerOf(motion.x, motion.y, motion.x_root, motion.y_root, Buttons(motion.state),
+					motion.state),
+				system_time()));
 			break;
 		}
 		case KeyPress:
@@ -662,12 +655,8 @@ void X11Backend::HandleEvent(XEvent& event)
 			int32 key = 0;
 			if (!KeyBytes(symbol, bytes, &key))
 				break;
-			BMessage* message = new BMessage(B_KEY_DOWN);
-			message->AddInt64("when", system_time());
-			message->AddString("bytes", bytes);
-			message->AddInt32("key", key != 0 ? key : (int32)press.keycode);
-			message->AddInt32("modifiers", (int32)Modifiers(press.state));
-			message->AddInt32("raw_char", (int32)(uint8)bytes[0]);
+			BMessage* message = InputBuilder::KeyDown(bytes,
+				key != 0 ? key : (int32)press.keycode, Modifiers(press.state), system_time());
 			// Pop-ups take no focus of their own; the keys are theirs.
 			X11Window* popup = TopmostPopup();
 			(popup != nullptr ? popup : window)->Client()->PostDisplayMessage(message);

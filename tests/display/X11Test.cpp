@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <functional>
 #include <mutex>
@@ -148,6 +149,13 @@ TEST(X11Test, PopUpGetsTheClickOutsideIt)
 	if (access("/usr/bin/xdotool", X_OK) != 0)
 		GTEST_SKIP() << "xdotool is not installed";
 	RunOnXvfb("PopUpGetsTheClickOutsideIt", 0);
+}
+
+TEST(X11Test, PressesCountAsClicksByTimeAndPlace)
+{
+	if (access("/usr/bin/xdotool", X_OK) != 0)
+		GTEST_SKIP() << "xdotool is not installed";
+	RunOnXvfb("PressesCountAsClicksByTimeAndPlace", 0);
 }
 
 TEST(X11Test, AltOrCtrlWithWAsksTheWindowToClose)
@@ -475,6 +483,51 @@ TEST_F(X11ChildTest, PopUpGetsTheClickOutsideIt)
 	popup->Quit();
 	owner->Lock();
 	owner->Quit();
+}
+
+namespace {
+
+// Keeps the "clicks" of every press it gets.
+class ClickView : public BView {
+public:
+	explicit ClickView(BRect frame) : BView(frame, "clicks", B_FOLLOW_ALL_SIDES, 0) {}
+	void MouseDown(BPoint) override
+	{
+		int32 clicks = 0;
+		Window()->CurrentMessage()->FindInt32("clicks", &clicks);
+		std::lock_guard<std::mutex> guard(fLock);
+		fClicks.push_back(clicks);
+	}
+	std::vector<int32> Clicks()
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		return fClicks;
+	}
+
+private:
+	std::mutex fLock;
+	std::vector<int32> fClicks;
+};
+
+}	// namespace
+
+// Real presses through the server (XTEST, by xdotool): a second one soon in
+// the same place is a double click; one far away, or one after the
+// double-click time, starts the count again.
+TEST_F(X11ChildTest, PressesCountAsClicksByTimeAndPlace)
+{
+	BWindow* window = new BWindow(BRect(100, 100, 299, 199), "x11 clicks", B_TITLED_WINDOW, 0);
+	ClickView* view = new ClickView(window->Bounds());
+	window->AddChild(view);
+	window->Show();
+	ASSERT_TRUE(WaitUntil([&] { return FindWindow("x11 clicks") != 0; }));
+	ASSERT_EQ(system("xdotool mousemove 150 150 click 1 click 1 mousemove 250 150 click 1"
+		" sleep 0.8 click 1 click 1"), 0);
+	const std::vector<int32> kClicks = {1, 2, 1, 1, 2};
+	EXPECT_TRUE(WaitUntil([&] { return view->Clicks().size() >= kClicks.size(); }));
+	EXPECT_EQ(view->Clicks(), kClicks);
+	window->Lock();
+	window->Quit();
 }
 
 namespace {

@@ -31,6 +31,7 @@
 
 #include "DisplayBackend.h"
 #include "EventLoop.h"
+#include "InputBuilder.h"
 
 class X11Window;
 struct _XDisplay;
@@ -75,4 +76,5 @@ private:
 	std::deque<std::function<void()>> fCommands;
 	std::vector<X11Window*> fWindows;
 	std::vector<X11Window*> fShownPopups;
+	InputBuilder fInput;
 };
