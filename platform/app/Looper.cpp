@@ -3,7 +3,8 @@
 // ends. Lock order: the registry table, then the queue mutex; the looper's
 // own lock is never awaited with either of them held. Every release of the
 // lock goes through ReleaseLock, which tells the registry, so that threads
-// waiting for this looper there (LockTarget, AskToQuit) look again.
+// waiting for this looper there (LockTarget, AskToQuit, WaitForLoopers) look
+// again.
 #include "Looper.h"
 
 #include "AppDefs.h"
@@ -12,6 +13,14 @@
 namespace {
 
 const thread_id kNoThread = -1;
+
+// timeout from now, saturated: the longest timeouts must not overflow into
+// the past.
+bigtime_t DeadlineAfter(bigtime_t timeout)
+{
+	bigtime_t now = system_time();
+	return timeout > B_INFINITE_TIMEOUT - now ? B_INFINITE_TIMEOUT : now + timeout;
+}
 
 }	// namespace
 
@@ -324,9 +333,7 @@ status_t BLooper::AskToQuit(int32 token, bigtime_t timeout)
 	// Already quitting: it is about to go.
 	if (posted != B_OK)
 		ticket = 0;
-	// Saturated: the longest timeouts must not overflow into the past.
-	bigtime_t now = system_time();
-	bigtime_t deadline = timeout > B_INFINITE_TIMEOUT - now ? B_INFINITE_TIMEOUT : now + timeout;
+	bigtime_t deadline = DeadlineAfter(timeout);
 	// Granted, the looper leaves the table; refused, it has handled the
 	// request and goes on.
 	status_t status = registry.WaitFor(token, deadline, [ticket](BLooper* looper) {
@@ -435,6 +442,20 @@ int32 BLooper::CountQueuedMessages() const
 {
 	std::lock_guard<std::mutex> guard(fQueueMutex);
 	return (int32)fQueue.size();
+}
+
+// Every message is posted through Enqueue and counted in fDispatched once
+// it is handled, before the lock goes; one the loop drops as it ends stays
+// counted, as the looper will never be idle again.
+int32 BLooper::CountPendingMessages() const
+{
+	std::lock_guard<std::mutex> guard(fQueueMutex);
+	return (int32)(fPosted - fDispatched.load());
+}
+
+status_t BLooper::WaitForLoopers(bigtime_t timeout, const std::function<bool()>& test)
+{
+	return LooperRegistry::Default().WaitUntil(DeadlineAfter(timeout), test);
 }
 
 int32 BLooper::Token() const

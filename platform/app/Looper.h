@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -58,6 +59,20 @@ public:
 
 	// Number of messages waiting in the queue.
 	int32 CountQueuedMessages() const;
+	// Messages posted and not yet handled: those in the queue and the one in
+	// hand. A message counts from its post until its handling is over, with
+	// no moment between (taken from the queue, not yet dispatched) in which
+	// it is not counted.
+	int32 CountPendingMessages() const;
+
+	// Waits until test answers true, asking it again each time a looper
+	// releases its lock or goes away: B_OK, or B_TIMED_OUT once timeout has
+	// passed (B_INFINITE_TIMEOUT: never). test runs with the table of
+	// loopers locked, so it may ask a looper what it holds
+	// (CountPendingMessages) but never lock one. Everything a looper does
+	// with its lock held, its handling of each message included, ends with
+	// the release that makes test be asked again.
+	static status_t WaitForLoopers(bigtime_t timeout, const std::function<bool()>& test);
 
 	// The registry token that names this looper for messengers.
 	int32 Token() const;

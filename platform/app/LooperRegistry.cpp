@@ -62,19 +62,23 @@ bool LooperRegistry::Contains(int32 token) const
 status_t LooperRegistry::WaitFor(int32 token, bigtime_t deadline,
 	const std::function<bool(BLooper*)>& test)
 {
+	bool gone = false;
+	status_t status = WaitUntil(deadline, [&] {
+		auto found = fLoopers.find(token);
+		gone = found == fLoopers.end();
+		return gone || test(found->second);
+	});
+	if (status != B_OK)
+		return status;
+	return gone ? B_BAD_PORT_ID : B_OK;
+}
+
+status_t LooperRegistry::WaitUntil(bigtime_t deadline, const std::function<bool()>& test)
+{
 	std::unique_lock<std::mutex> guard(fMutex);
 	fWaiters.fetch_add(1);
-	status_t status;
-	for (;;) {
-		auto found = fLoopers.find(token);
-		if (found == fLoopers.end()) {
-			status = B_BAD_PORT_ID;
-			break;
-		}
-		if (test(found->second)) {
-			status = B_OK;
-			break;
-		}
+	status_t status = B_OK;
+	while (!test()) {
 		if (deadline == B_INFINITE_TIMEOUT) {
 			fChanged.wait(guard);
 			continue;

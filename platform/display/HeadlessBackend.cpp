@@ -13,9 +13,6 @@ namespace {
 
 // The desktop behind the windows, as the interface kit's B_DESKTOP_COLOR.
 const uint32 kDesktopPixel = 0xff336698;
-// Presses this close in time and place count as one multiple click.
-const bigtime_t kDoubleClickTime = 500000;
-const float kDoubleClickDistance = 4;
 // Windows may be moved anywhere; their place on the screen is clamped far
 // outside it first, so that adding their size never overflows an int32.
 const float kPlaceLimit = 1 << 24;
@@ -85,8 +82,7 @@ void HeadlessBackend::Remove(HeadlessWindow* window)
 	std::erase(fStack, window);
 	if (fGrab == window)
 		fGrab = nullptr;
-	if (fLastClickWindow == window)
-		fLastClickWindow = nullptr;
+	fInput.Forget(window);
 	if (fActive == window)
 		SetActive(TopmostNormal());
 }
@@ -206,66 +202,57 @@ HeadlessWindow* HeadlessBackend::Find(const void* owner) const
 	return nullptr;
 }
 
-void HeadlessBackend::PostPointer(uint32 what, BPoint where, int32 clicks, float wheel)
+PointerState HeadlessBackend::PointerIn(HeadlessWindow* target, BPoint where) const
+{
+	return PointerState{where - target->fFrame.LeftTop(), where, fButtons, 0};
+}
+
+void HeadlessBackend::PostPointer(uint32 what, BPoint where)
 {
 	HeadlessWindow* target = PointerTarget(where);
-	if (target == nullptr)
-		return;
-	BMessage* message = new BMessage(what);
-	message->AddInt64("when", system_time());
-	message->AddPoint("where", where - target->fFrame.LeftTop());
-	message->AddPoint("screen_where", where);
-	message->AddInt32("buttons", (int32)fButtons);
-	message->AddInt32("modifiers", 0);
-	if (what == B_MOUSE_DOWN)
-		message->AddInt32("clicks", clicks);
-	if (what == B_MOUSE_WHEEL_CHANGED) {
-		message->AddFloat("be:wheel_delta_x", 0.0f);
-		message->AddFloat("be:wheel_delta_y", wheel);
+	if (target != nullptr) {
+		target->Client()->PostDisplayMessage(
+			InputBuilder::Pointer(what, PointerIn(target, where), system_time()));
 	}
-	target->Client()->PostDisplayMessage(message);
+}
+
+void HeadlessBackend::MovePointer(BPoint where)
+{
+	if (fPointer == where)
+		return;
+	fPointer = where;
+	PostPointer(B_MOUSE_MOVED, where);
 }
 
 void HeadlessBackend::MoveMouse(BPoint where)
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	fPointer = where;
-	PostPointer(B_MOUSE_MOVED, where, 0, 0);
+	PostPointer(B_MOUSE_MOVED, where);
 }
 
-void HeadlessBackend::MouseDown(BPoint where, uint32 buttons)
+void HeadlessBackend::MouseDown(BPoint where, uint32 buttons, bigtime_t when)
 {
 	std::lock_guard<std::mutex> guard(fLock);
-	if (fPointer != where) {
-		fPointer = where;
-		PostPointer(B_MOUSE_MOVED, where, 0, 0);
-	}
+	MovePointer(where);
 	HeadlessWindow* target = PointerTarget(where);
-	bigtime_t now = system_time();
-	bool again = target != nullptr && target == fLastClickWindow
-		&& now - fLastClickTime < kDoubleClickTime
-		&& std::fabs(where.x - fLastClickPoint.x) <= kDoubleClickDistance
-		&& std::fabs(where.y - fLastClickPoint.y) <= kDoubleClickDistance;
-	fClicks = again ? fClicks + 1 : 1;
-	fLastClickTime = now;
-	fLastClickPoint = where;
-	fLastClickWindow = target;
+	int32 clicks = fInput.CountClick(target, buttons, where, when);
 	fButtons |= buttons;
 	if (target != nullptr && target != fActive)
 		Raise(target);
-	PostPointer(B_MOUSE_DOWN, where, fClicks, 0);
+	if (target != nullptr) {
+		target->Client()->PostDisplayMessage(
+			InputBuilder::MouseDown(PointerIn(target, where), clicks, when));
+	}
 	fGrab = target;
 }
 
 void HeadlessBackend::MouseUp(BPoint where)
 {
 	std::lock_guard<std::mutex> guard(fLock);
-	if (fPointer != where) {
-		fPointer = where;
-		PostPointer(B_MOUSE_MOVED, where, 0, 0);
-	}
+	MovePointer(where);
 	fButtons = 0;
-	PostPointer(B_MOUSE_UP, where, 0, 0);
+	PostPointer(B_MOUSE_UP, where);
 	fGrab = nullptr;
 }
 
@@ -273,7 +260,11 @@ void HeadlessBackend::Wheel(BPoint where, float deltaY)
 {
 	std::lock_guard<std::mutex> guard(fLock);
 	fPointer = where;
-	PostPointer(B_MOUSE_WHEEL_CHANGED, where, 0, deltaY);
+	HeadlessWindow* target = PointerTarget(where);
+	if (target != nullptr) {
+		target->Client()->PostDisplayMessage(
+			InputBuilder::Wheel(PointerIn(target, where), deltaY, system_time()));
+	}
 }
 
 void HeadlessBackend::TypeKey(const char* bytes, uint32 modifiers, int32 key)
@@ -282,13 +273,8 @@ void HeadlessBackend::TypeKey(const char* bytes, uint32 modifiers, int32 key)
 	HeadlessWindow* target = KeyTarget();
 	if (target == nullptr || bytes == nullptr)
 		return;
-	BMessage* message = new BMessage(B_KEY_DOWN);
-	message->AddInt64("when", system_time());
-	message->AddString("bytes", bytes);
-	message->AddInt32("key", key);
-	message->AddInt32("modifiers", (int32)modifiers);
-	message->AddInt32("raw_char", (int32)(uint8)bytes[0]);
-	target->Client()->PostDisplayMessage(message);
+	target->Client()->PostDisplayMessage(
+		InputBuilder::KeyDown(bytes, key, modifiers, system_time()));
 }
 
 bool HeadlessBackend::CloseWindow(const void* owner)

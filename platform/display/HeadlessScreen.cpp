@@ -1,10 +1,8 @@
 // HeadlessScreen: forwards to the process's headless back end.
 #include "HeadlessScreen.h"
 
-#include <chrono>
-#include <thread>
-
 #include "HeadlessBackend.h"
+#include "Looper.h"
 #include "PngWriter.h"
 
 namespace {
@@ -77,24 +75,18 @@ void HeadlessScreen::CloseWindow(BWindow* window)
 		backend->CloseWindow(window);
 }
 
+// A window becomes idle only through what a looper does with its lock held
+// (handles a message; hides or quits the window, which is locked for it) or
+// by going away, and each ends in a release of the lock or a removal from
+// the loopers' table that has the windows asked again. An owner waiting for
+// a pop-up is marked so before the pop-up shows, whose first message brings
+// the question round.
 bool HeadlessScreen::WaitForIdle(bigtime_t timeout)
 {
 	HeadlessBackend* backend = Backend();
 	if (backend == nullptr)
 		return false;
-	// Idle twice in a row, a little apart: a window thread that has just
-	// taken a message from its queue but not yet begun to handle it looks
-	// idle for that instant.
-	bigtime_t now = system_time();
-	bigtime_t deadline = timeout > B_INFINITE_TIMEOUT - now ? B_INFINITE_TIMEOUT : now + timeout;
-	int32 idleChecks = 0;
-	while (system_time() < deadline) {
-		idleChecks = backend->AllIdle() ? idleChecks + 1 : 0;
-		if (idleChecks == 3)
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-	return false;
+	return BLooper::WaitForLoopers(timeout, [backend] { return backend->AllIdle(); }) == B_OK;
 }
 
 status_t HeadlessScreen::WriteScreenPNG(const char* path)

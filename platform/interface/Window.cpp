@@ -125,7 +125,7 @@ struct BWindow::Private : public DisplayClient {
 		if (waitingForPopup || !started || quitting)
 			return true;
 		return pendingInput == 0 && !dispatching && (hidden || !needsUpdate)
-			&& window->CountQueuedMessages() == 0;
+			&& window->CountPendingMessages() == 0;
 	}
 
 	void PostUpdate()

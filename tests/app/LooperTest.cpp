@@ -205,6 +205,33 @@ TEST(LooperTest, LockFromAnotherThreadWaitsForTheCurrentMessage)
 	QuitFromOutside(looper);
 }
 
+// A message is pending from its post until its handling is over, the one in
+// hand too. WaitForLoopers asks again when a looper is done with a message,
+// so it returns once the looper has caught up, not at its deadline; a test
+// that stays false gives up at the deadline.
+TEST(LooperTest, PendingMessagesAndWaitingForLoopers)
+{
+	auto* looper = new GateLooper;
+	ASSERT_EQ(looper->PostMessage('slow'), B_OK);
+	ASSERT_EQ(looper->PostMessage('next'), B_OK);
+	EXPECT_EQ(looper->CountPendingMessages(), 2);
+	looper->Run();
+	ASSERT_TRUE(looper->WaitStarted());
+	EXPECT_EQ(looper->CountQueuedMessages(), 1);
+	EXPECT_EQ(looper->CountPendingMessages(), 2);
+	auto caughtUp = [looper] { return looper->CountPendingMessages() == 0; };
+	EXPECT_EQ(BLooper::WaitForLoopers(20000, caughtUp), B_TIMED_OUT);
+
+	looper->Open();
+	auto start = std::chrono::steady_clock::now();
+	bigtime_t deadline = std::chrono::microseconds(lwtest::kDeadline).count();
+	EXPECT_EQ(BLooper::WaitForLoopers(deadline, caughtUp), B_OK);
+	EXPECT_LT(std::chrono::steady_clock::now() - start, lwtest::kDeadline)
+		<< "woken by the looper, not left to the deadline";
+	EXPECT_EQ(looper->CountQueuedMessages(), 0);
+	QuitFromOutside(looper);
+}
+
 // AskToQuit is protected: the application asks its windows with it.
 struct QuitAsker : public BLooper {
 	using BLooper::AskToQuit;

@@ -88,6 +88,18 @@ BPoint WhereOf(const BMessage& message)
 	return where;
 }
 
+// Presses (at the time when) and releases button at where; the "clicks"
+// that window got.
+int32 ClicksOf(HeadlessBackend& backend, FakeWindow* window, BPoint where, uint32 button,
+	bigtime_t when = system_time())
+{
+	backend.MouseDown(where, button, when);
+	backend.MouseUp(where);
+	int32 clicks = 0;
+	window->client.Last(B_MOUSE_DOWN).FindInt32("clicks", &clicks);
+	return clicks;
+}
+
 }	// namespace
 
 TEST(HeadlessBackendTest, PointerGoesToTheTopmostShownWindowUnderIt)
@@ -211,14 +223,44 @@ TEST(HeadlessBackendTest, QuickPressesCountAsMultipleClicks)
 	window->window->Show();
 	std::vector<int32> clicks;
 	const BPoint kPoints[] = {BPoint(10, 10), BPoint(11, 10), BPoint(12, 11), BPoint(80, 80)};
-	for (BPoint point : kPoints) {
-		backend.MouseDown(point, B_PRIMARY_MOUSE_BUTTON);
-		backend.MouseUp(point);
-		int32 count = 0;
-		window->client.Last(B_MOUSE_DOWN).FindInt32("clicks", &count);
-		clicks.push_back(count);
-	}
+	for (BPoint point : kPoints)
+		clicks.push_back(ClicksOf(backend, window.get(), point, B_PRIMARY_MOUSE_BUTTON));
 	EXPECT_EQ(clicks, (std::vector<int32>{1, 2, 3, 1}));	// far away: a new click
+}
+
+// The same rule in the back end, at times the test chooses: a press soon
+// after in the same place is one more click; one after the double-click
+// time, a pixel away in the window beside, or with another button, starts a
+// new count.
+TEST(HeadlessBackendTest, PressesApartInTimeWindowOrButtonStartANewClick)
+{
+	HeadlessBackend backend(200, 100);
+	auto left = Make(backend, BRect(0, 0, 99, 99));
+	auto right = Make(backend, BRect(100, 0, 199, 99));
+	left->window->Show();
+	right->window->Show();
+	const bigtime_t kStart = 1000000000;
+	const struct {
+		FakeWindow* window;
+		BPoint where;
+		uint32 button;
+		bigtime_t when;
+		int32 clicks;
+	} kPresses[] = {
+		{left.get(), BPoint(99, 10), B_PRIMARY_MOUSE_BUTTON, kStart, 1},
+		{left.get(), BPoint(99, 10), B_PRIMARY_MOUSE_BUTTON, kStart + 400000, 2},
+		{left.get(), BPoint(99, 10), B_PRIMARY_MOUSE_BUTTON, kStart + 900000, 1},
+		{right.get(), BPoint(100, 10), B_PRIMARY_MOUSE_BUTTON, kStart + 1000000, 1},
+		{right.get(), BPoint(100, 10), B_SECONDARY_MOUSE_BUTTON, kStart + 1100000, 1},
+		{right.get(), BPoint(101, 11), B_SECONDARY_MOUSE_BUTTON, kStart + 1200000, 2},
+	};
+	for (const auto& press : kPresses) {
+		EXPECT_EQ(ClicksOf(backend, press.window, press.where, press.button, press.when),
+			press.clicks) << "the press at " << press.when - kStart;
+	}
+	bigtime_t when = 0;
+	right->client.Last(B_MOUSE_DOWN).FindInt64("when", &when);
+	EXPECT_EQ(when, kStart + 1200000);
 }
 
 TEST(HeadlessBackendTest, IdleCloseAndRemoval)

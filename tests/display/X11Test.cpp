@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <functional>
 #include <mutex>
@@ -21,6 +22,7 @@
 
 #include <View.h>
 #include <Window.h>
+#include <X11Capture.h>
 
 #include "ChildProcess.h"
 #include "ScopedVariable.h"
@@ -133,6 +135,11 @@ TEST(X11Test, FramesBeyondWhatXCarriesAreClampedNotWrapped)
 	RunOnXvfb("FramesBeyondWhatXCarriesAreClampedNotWrapped", 0);
 }
 
+TEST(X11Test, CaptureReadsAWindowOrTheScreen)
+{
+	RunOnXvfb("CaptureReadsAWindowOrTheScreen", 0);
+}
+
 TEST(X11Test, CloseBoxReachesQuitRequested)
 {
 	RunOnXvfb("CloseBoxReachesQuitRequested", 0);
@@ -148,6 +155,13 @@ TEST(X11Test, PopUpGetsTheClickOutsideIt)
 	if (access("/usr/bin/xdotool", X_OK) != 0)
 		GTEST_SKIP() << "xdotool is not installed";
 	RunOnXvfb("PopUpGetsTheClickOutsideIt", 0);
+}
+
+TEST(X11Test, PressesCountAsClicksByTimeAndPlace)
+{
+	if (access("/usr/bin/xdotool", X_OK) != 0)
+		GTEST_SKIP() << "xdotool is not installed";
+	RunOnXvfb("PressesCountAsClicksByTimeAndPlace", 0);
 }
 
 TEST(X11Test, AltOrCtrlWithWAsksTheWindowToClose)
@@ -290,12 +304,9 @@ TEST_F(X11ChildTest, WindowAppearsWithItsFrameAndPixels)
 
 	// The view's colour reaches the X window.
 	ASSERT_TRUE(WaitUntil([&] {
-		XImage* image = XGetImage(fDisplay, xWindow, 10, 10, 1, 1, AllPlanes, ZPixmap);
-		if (image == nullptr)
-			return false;
-		unsigned long pixel = XGetPixel(image, 0, 0);
-		XDestroyImage(image);
-		return (pixel & 0xffffff) == 0xff0000;
+		Framebuffer pixels;
+		return X11Capture::Read(fDisplay, xWindow, PixelRect{10, 10, 10, 10}, &pixels) == B_OK
+			&& pixels.Pixel(0, 0) == 0xffff0000;
 	}));
 
 	window->Lock();
@@ -316,6 +327,55 @@ TEST_F(X11ChildTest, WindowAppearsWithItsFrameAndPixels)
 		window->Unlock();
 		return frame == BRect(300, 200, 480, 290);
 	}));
+	window->Lock();
+	window->Quit();
+}
+
+// The display's capture reads a whole window, an area of it or of the
+// screen (window 0), in 0xffRRGGBB; what cannot be read is refused.
+TEST_F(X11ChildTest, CaptureReadsAWindowOrTheScreen)
+{
+	BWindow* window = new BWindow(BRect(100, 80, 139, 109), "x11 capture", B_TITLED_WINDOW, 0);
+	window->AddChild(new ColorView(BRect(0, 0, 19, 29), make_color(255, 0, 0)));
+	window->AddChild(new ColorView(BRect(20, 0, 39, 29), make_color(0, 0, 255)));
+	window->Show();
+	::Window xWindow = 0;
+	ASSERT_TRUE(WaitUntil([&] { return (xWindow = FindWindow("x11 capture")) != 0; }));
+	Framebuffer pixels;
+	ASSERT_TRUE(WaitUntil([&] {
+		return X11Capture::Read(fDisplay, xWindow, &pixels) == B_OK
+			&& pixels.Pixel(39, 29) == 0xff0000ff;
+	}));
+	EXPECT_EQ(pixels.Width(), 40);
+	EXPECT_EQ(pixels.Height(), 30);
+	EXPECT_EQ(pixels.Pixel(0, 0), 0xffff0000);
+	EXPECT_EQ(pixels.Pixel(19, 29), 0xffff0000);
+	EXPECT_EQ(pixels.Pixel(20, 0), 0xff0000ff);
+
+	ASSERT_EQ(X11Capture::Read(fDisplay, xWindow, PixelRect{18, 5, 21, 6}, &pixels), B_OK);
+	EXPECT_EQ(pixels.Width(), 4);
+	EXPECT_EQ(pixels.Height(), 2);
+	EXPECT_EQ(pixels.Pixel(1, 1), 0xffff0000);
+	EXPECT_EQ(pixels.Pixel(2, 0), 0xff0000ff);
+	ASSERT_EQ(X11Capture::Read(fDisplay, 0, PixelRect{119, 80, 120, 80}, &pixels), B_OK);
+	EXPECT_EQ(pixels.Pixel(0, 0), 0xffff0000);	// the screen, at the window's place
+	EXPECT_EQ(pixels.Pixel(1, 0), 0xff0000ff);
+	ASSERT_EQ(X11Capture::Read(fDisplay, 0, &pixels), B_OK);
+	EXPECT_EQ(pixels.Width(), 800);
+	EXPECT_EQ(pixels.Height(), 600);
+
+	// Refused, the pixels as they were.
+	const PixelRect kBadAreas[] = {PixelRect{}, PixelRect{-1, 0, 3, 3}, PixelRect{30, 0, 40, 3}};
+	for (PixelRect area : kBadAreas) {
+		EXPECT_EQ(X11Capture::Read(fDisplay, xWindow, area, &pixels), B_BAD_VALUE)
+			<< area.left << ", " << area.top << ", " << area.right << ", " << area.bottom;
+	}
+	EXPECT_EQ(X11Capture::Read(fDisplay, xWindow + 1000, &pixels), B_BAD_VALUE);
+	EXPECT_EQ(X11Capture::Read(nullptr, xWindow, &pixels), B_BAD_VALUE);
+	EXPECT_EQ(pixels.Width(), 800);
+	EXPECT_EQ(X11Capture::ReadDisplay(":65000", 0, &pixels), B_NO_INIT);
+	EXPECT_EQ(X11Capture::ReadDisplay(nullptr, xWindow, &pixels), B_OK);
+	EXPECT_EQ(pixels.Width(), 40);
 	window->Lock();
 	window->Quit();
 }
@@ -475,6 +535,51 @@ TEST_F(X11ChildTest, PopUpGetsTheClickOutsideIt)
 	popup->Quit();
 	owner->Lock();
 	owner->Quit();
+}
+
+namespace {
+
+// Keeps the "clicks" of every press it gets.
+class ClickView : public BView {
+public:
+	explicit ClickView(BRect frame) : BView(frame, "clicks", B_FOLLOW_ALL_SIDES, 0) {}
+	void MouseDown(BPoint) override
+	{
+		int32 clicks = 0;
+		Window()->CurrentMessage()->FindInt32("clicks", &clicks);
+		std::lock_guard<std::mutex> guard(fLock);
+		fClicks.push_back(clicks);
+	}
+	std::vector<int32> Clicks()
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		return fClicks;
+	}
+
+private:
+	std::mutex fLock;
+	std::vector<int32> fClicks;
+};
+
+}	// namespace
+
+// Real presses through the server (XTEST, by xdotool): a second one soon in
+// the same place is a double click; one far away, or one after the
+// double-click time, starts the count again.
+TEST_F(X11ChildTest, PressesCountAsClicksByTimeAndPlace)
+{
+	BWindow* window = new BWindow(BRect(100, 100, 299, 199), "x11 clicks", B_TITLED_WINDOW, 0);
+	ClickView* view = new ClickView(window->Bounds());
+	window->AddChild(view);
+	window->Show();
+	ASSERT_TRUE(WaitUntil([&] { return FindWindow("x11 clicks") != 0; }));
+	ASSERT_EQ(system("xdotool mousemove 150 150 click 1 click 1 mousemove 250 150 click 1"
+		" sleep 0.8 click 1 click 1"), 0);
+	const std::vector<int32> kClicks = {1, 2, 1, 1, 2};
+	EXPECT_TRUE(WaitUntil([&] { return view->Clicks().size() >= kClicks.size(); }));
+	EXPECT_EQ(view->Clicks(), kClicks);
+	window->Lock();
+	window->Quit();
 }
 
 namespace {

@@ -4,6 +4,8 @@
 // through its result instead.
 #include "XScreen.h"
 
+#include <X11Capture.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -104,16 +106,14 @@ bool XScreen::Geometry(unsigned long window, ScreenRect* frame)
 std::vector<uint32_t> XScreen::Pixels(unsigned long window, int x, int y, int width, int height)
 {
 	std::vector<uint32_t> pixels;
-	if (fDisplay == nullptr || width <= 0 || height <= 0)
-		return pixels;
-	XImage* image = XGetImage(fDisplay, window, x, y, width, height, AllPlanes, ZPixmap);
-	if (image == nullptr)
+	Framebuffer image;
+	if (X11Capture::Read(fDisplay, window, PixelRect{x, y, x + width - 1, y + height - 1}, &image)
+		!= B_OK)
 		return pixels;
 	for (int row = 0; row < height; row++) {
 		for (int column = 0; column < width; column++)
-			pixels.push_back(XGetPixel(image, column, row) & 0xffffff);
+			pixels.push_back(image.Pixel(column, row) & 0xffffff);
 	}
-	XDestroyImage(image);
 	return pixels;
 }
 

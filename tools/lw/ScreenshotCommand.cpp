@@ -6,11 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <Framebuffer.h>
 #include <PngWriter.h>
+#include <X11Capture.h>
 
 #include "CommandRegistry.h"
 #include "TerminalText.h"
@@ -25,38 +22,9 @@ const char* kUsage =
 	"Exits 1 when the display or the window cannot be read or the file cannot\n"
 	"be written, 2 when the arguments are wrong.\n";
 
-// The shift that brings a channel mask's top bit to bit 7.
-int ShiftFor(unsigned long mask)
-{
-	int shift = 0;
-	while (mask > 0xff) {
-		mask >>= 1;
-		shift++;
-	}
-	return shift;
-}
-
-void CopyImage(XImage* image, Framebuffer* pixels)
-{
-	pixels->SetSize(image->width, image->height);
-	int redShift = ShiftFor(image->red_mask);
-	int greenShift = ShiftFor(image->green_mask);
-	int blueShift = ShiftFor(image->blue_mask);
-	for (int y = 0; y < image->height; y++) {
-		uint32* row = pixels->Row(y);
-		for (int x = 0; x < image->width; x++) {
-			unsigned long pixel = XGetPixel(image, x, y);
-			uint32 red = (pixel & image->red_mask) >> redShift;
-			uint32 green = (pixel & image->green_mask) >> greenShift;
-			uint32 blue = (pixel & image->blue_mask) >> blueShift;
-			row[x] = 0xff000000 | (red << 16) | (green << 8) | blue;
-		}
-	}
-}
-
 // A window id in decimal or 0x hex; nothing else, and never 0 (which would
 // quietly mean the whole screen).
-bool ParseWindowId(const char* text, Window* window)
+bool ParseWindowId(const char* text, unsigned long* window)
 {
 	char* end = nullptr;
 	errno = 0;
@@ -71,7 +39,7 @@ int RunScreenshot(int argc, char** argv)
 {
 	const char* displayName = nullptr;
 	const char* path = nullptr;
-	Window window = 0;
+	unsigned long window = 0;
 	for (int index = 1; index < argc; index++) {
 		if (strcmp(argv[index], "--display") == 0 && index + 1 < argc)
 			displayName = argv[++index];
@@ -94,32 +62,20 @@ int RunScreenshot(int argc, char** argv)
 		return kExitUsage;
 	}
 
-	Display* display = XOpenDisplay(displayName);
-	if (display == nullptr) {
+	Framebuffer pixels;
+	status_t status = X11Capture::ReadDisplay(displayName, window, &pixels);
+	if (status == B_NO_INIT) {
 		const char* shownName = displayName != nullptr ? displayName : getenv("DISPLAY");
 		fprintf(stderr, "lw screenshot: cannot open the X display %s\n",
 			shownName != nullptr ? TerminalText(shownName).c_str() : "(DISPLAY is not set)");
 		return kExitFailure;
 	}
-	if (window == 0)
-		window = DefaultRootWindow(display);
-	XWindowAttributes attributes;
-	XImage* image = nullptr;
-	if (XGetWindowAttributes(display, window, &attributes) != 0) {
-		image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes,
-			ZPixmap);
-	}
-	if (image == nullptr) {
+	if (status != B_OK) {
 		fprintf(stderr, "lw screenshot: cannot read the window 0x%lx\n", window);
-		XCloseDisplay(display);
 		return kExitFailure;
 	}
-	Framebuffer pixels;
-	CopyImage(image, &pixels);
-	XDestroyImage(image);
-	XCloseDisplay(display);
 
-	status_t status = PngWriter::Write(path, pixels);
+	status = PngWriter::Write(path, pixels);
 	if (status != B_OK) {
 		fprintf(stderr, "lw screenshot: cannot write %s: %s\n", TerminalText(path).c_str(),
 			status_text(status));

@@ -7,6 +7,8 @@
 // nor unlock one. Who must wait for a looper (for its lock, for its answer
 // to a quit request) waits through WaitFor, on the table's condition: a
 // looper that releases its lock or leaves the table wakes the waiters.
+// WaitUntil is the same wait for a test of many loopers at once (the
+// headless screen's windows settling, through BLooper::WaitForLoopers).
 #pragma once
 
 #include <atomic>
@@ -42,6 +44,9 @@ public:
 	// looper releases its lock or leaves the table. Like a visit, test must
 	// not block.
 	status_t WaitFor(int32 token, bigtime_t deadline, const std::function<bool(BLooper*)>& test);
+	// The same for a test of no one looper: until it answers true (B_OK) or
+	// the deadline has passed (B_TIMED_OUT).
+	status_t WaitUntil(bigtime_t deadline, const std::function<bool()>& test);
 	// Called by a looper whose lock has just been released.
 	void LockReleased();
 

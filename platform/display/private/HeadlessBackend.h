@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DisplayBackend.h"
+#include "InputBuilder.h"
 
 class BMessage;
 class HeadlessWindow;
@@ -29,7 +30,8 @@ public:
 
 	// Input, in screen coordinates.
 	void MoveMouse(BPoint where);
-	void MouseDown(BPoint where, uint32 buttons);
+	// when is the press's time, which the double-click rule measures.
+	void MouseDown(BPoint where, uint32 buttons, bigtime_t when = system_time());
 	void MouseUp(BPoint where);
 	void Wheel(BPoint where, float deltaY);
 	void TypeKey(const char* bytes, uint32 modifiers, int32 key);
@@ -60,7 +62,12 @@ private:
 	HeadlessWindow* TopmostNormal() const;
 	void Raise(HeadlessWindow* window);
 	void SetActive(HeadlessWindow* window);
-	void PostPointer(uint32 what, BPoint where, int32 clicks, float wheel);
+	// The pointer at where as target, which gets it, sees it.
+	PointerState PointerIn(HeadlessWindow* target, BPoint where) const;
+	// B_MOUSE_MOVED or B_MOUSE_UP to the window that gets the pointer.
+	void PostPointer(uint32 what, BPoint where);
+	// A move first when a press or release comes elsewhere than the pointer.
+	void MovePointer(BPoint where);
 	HeadlessWindow* Find(const void* owner) const;
 
 	const int32 fWidth;
@@ -72,8 +79,5 @@ private:
 	HeadlessWindow* fGrab = nullptr;	// has the pointer while buttons are down
 	BPoint fPointer;
 	uint32 fButtons = 0;
-	bigtime_t fLastClickTime = 0;
-	BPoint fLastClickPoint;
-	HeadlessWindow* fLastClickWindow = nullptr;
-	int32 fClicks = 0;
+	InputBuilder fInput;
 };

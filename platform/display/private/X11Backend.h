@@ -9,18 +9,17 @@
 // takes a window's lock, so the order is always window lock, then this
 // mutex, then a window's queue.
 //
-// Each BWindow is one X window: its title, WM_CLASS, WM_NORMAL_HINTS with
-// the size limits and StaticGravity (so that the position the program sets
-// and Frame() reports is that of the content, not of the window manager's
-// frame), _MOTIF_WM_HINTS without the maximise function for B_NOT_ZOOMABLE,
-// WM_DELETE_WINDOW as B_QUIT_REQUESTED. Positions and sizes reach X clamped
-// to what the protocol carries (16-bit positions, sizes up to 32767) instead
-// of wrapping round, and the window takes the clamped frame as its own
-// (FitFrame). Pop-up windows are override-redirect
-// and grab the pointer while shown, so a click outside them still reaches
-// them; keys typed while one is shown go to it. X errors go through one
-// handler that ignores a named list of harmless ones; losing the connection
-// ends the process with status 1 and a message on stderr.
+// The back end is spread over files by concern: the connection, its thread
+// and the error handlers here (X11Backend.cpp); each BWindow's X window with
+// its hints and properties in X11Window; the translation of X events into
+// input messages in X11Events.cpp, through the InputBuilder that the
+// headless back end shares; the protocol's limits on positions and sizes in
+// X11Geometry. Positions and sizes reach X clamped to what the protocol
+// carries instead of wrapping round, and the window takes the clamped frame
+// as its own (FitFrame). Keys typed while a pop-up is shown go to it. X
+// errors go through one handler that ignores a named list of harmless ones;
+// losing the connection ends the process with status 1 and a message on
+// stderr.
 #pragma once
 
 #include <deque>
@@ -31,6 +30,7 @@
 
 #include "DisplayBackend.h"
 #include "EventLoop.h"
+#include "InputBuilder.h"
 
 class X11Window;
 struct _XDisplay;
@@ -50,7 +50,16 @@ public:
 
 private:
 	friend class X11Window;
-	struct Atoms;
+
+	// The atoms of the window manager's protocols and properties (X's Atom
+	// is an unsigned long).
+	struct Atoms {
+		unsigned long protocols;
+		unsigned long deleteWindow;
+		unsigned long motifHints;
+		unsigned long netName;
+		unsigned long utf8String;
+	};
 
 	X11Backend(_XDisplay* display);
 	void Run();
@@ -60,13 +69,17 @@ private:
 	// Queues work for the display thread; it runs with fLock held.
 	void Queue(std::function<void()> command);
 	void Remove(X11Window* window);
+	// X11Events.cpp: one X event into what the windows are told.
 	void HandleEvent(union _XEvent& event);
+	void HandleButtonPress(X11Window* window, union _XEvent& event);
+	void HandleKeyPress(X11Window* window, union _XEvent& event);
+	void HandleConfigure(X11Window* window, union _XEvent& event);
 	X11Window* FindByXWindow(unsigned long xWindow) const;
 	X11Window* TopmostPopup() const;
 
 	_XDisplay* fDisplay;
 	EventLoop fLoop;
-	std::unique_ptr<Atoms> fAtoms;
+	Atoms fAtoms;
 	int32 fScreenWidth;
 	int32 fScreenHeight;
 	std::thread fThread;
@@ -75,4 +88,5 @@ private:
 	std::deque<std::function<void()>> fCommands;
 	std::vector<X11Window*> fWindows;
 	std::vector<X11Window*> fShownPopups;
+	InputBuilder fInput;
 };

@@ -1,0 +1,237 @@
+// X11Window: the commands that make, change and take down an X window, its
+// hints and properties, and the copy of its shown pixels to the server.
+#include "X11Window.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <X11/Xutil.h>
+
+#include "X11Backend.h"
+#include "X11Geometry.h"
+
+X11Window::X11Window(X11Backend* backend, DisplayClient* client, const void* owner,
+	const DisplayWindowSettings& settings)
+	:
+	DisplayWindow(client, owner, settings.popup),
+	fBackend(backend),
+	fSettings(settings)
+{
+	fBackend->Queue([this] { Create(); });
+}
+
+X11Window::~X11Window()
+{
+	fBackend->Remove(this);
+}
+
+void X11Window::SetTitle(const char* title)
+{
+	std::string copy = title != nullptr ? title : "";
+	fBackend->Queue([this, copy] {
+		fSettings.title = copy.c_str();
+		ApplyTitle();
+	});
+}
+
+void X11Window::SetFrame(BRect frame)
+{
+	fBackend->Queue([this, frame] {
+		fSettings.frame = frame;
+		fReported = frame;
+		fConfigureSerial = NextRequest(Xd());
+		ProtocolGeometry geometry = GeometryOf(frame);
+		XMoveResizeWindow(Xd(), fWindow, geometry.x, geometry.y, geometry.width, geometry.height);
+		ApplyHints();
+	});
+}
+
+void X11Window::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
+{
+	fBackend->Queue([=, this] {
+		fSettings.minWidth = minWidth;
+		fSettings.maxWidth = maxWidth;
+		fSettings.minHeight = minHeight;
+		fSettings.maxHeight = maxHeight;
+		ApplyHints();
+	});
+}
+
+void X11Window::Show()
+{
+	fBackend->Queue([this] {
+		XMapRaised(Xd(), fWindow);
+		fShownOnScreen = true;
+		if (IsPopup()) {
+			fBackend->fShownPopups.push_back(this);
+			XGrabPointer(Xd(), fWindow, False,
+				ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+				GrabModeAsync, None, None, CurrentTime);
+		}
+	});
+}
+
+void X11Window::Hide()
+{
+	fBackend->Queue([this] { Unmap(); });
+}
+
+void X11Window::Activate()
+{
+	fBackend->Queue([this] {
+		XRaiseWindow(Xd(), fWindow);
+		if (fShownOnScreen)
+			XSetInputFocus(Xd(), fWindow, RevertToParent, CurrentTime);
+	});
+}
+
+void X11Window::Create()
+{
+	Display* display = Xd();
+	int screen = DefaultScreen(display);
+	XSetWindowAttributes attributes = {};
+	attributes.background_pixel = WhitePixel(display, screen);
+	attributes.override_redirect = IsPopup() ? True : False;
+	attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask
+		| KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+	ProtocolGeometry geometry = GeometryOf(fSettings.frame);
+	fWindow = XCreateWindow(display, RootWindow(display, screen), geometry.x, geometry.y,
+		geometry.width, geometry.height, 0, CopyFromParent, InputOutput, CopyFromParent,
+		CWBackPixel | CWOverrideRedirect | CWEventMask, &attributes);
+	fGC = XCreateGC(display, fWindow, 0, nullptr);
+	fReported = fSettings.frame;
+	XSetWMProtocols(display, fWindow, &fBackend->fAtoms.deleteWindow, 1);
+	XClassHint classHint;
+	classHint.res_name = const_cast<char*>(program_invocation_short_name);
+	classHint.res_class = const_cast<char*>("Linkwright");
+	XSetClassHint(display, fWindow, &classHint);
+	ApplyTitle();
+	ApplyHints();
+	if (fSettings.notZoomable || fSettings.notResizable)
+		ApplyMotifHints();
+}
+
+void X11Window::Destroy()
+{
+	if (fWindow == 0)
+		return;
+	Unmap();
+	XFreeGC(Xd(), fGC);
+	XDestroyWindow(Xd(), fWindow);
+	fWindow = 0;
+}
+
+void X11Window::Unmap()
+{
+	if (!fShownOnScreen)
+		return;
+	fShownOnScreen = false;
+	XUnmapWindow(Xd(), fWindow);
+	if (IsPopup()) {
+		std::erase(fBackend->fShownPopups, this);
+		XUngrabPointer(Xd(), CurrentTime);
+	}
+}
+
+void X11Window::ApplyTitle()
+{
+	const char* title = fSettings.title.String();
+	XStoreName(Xd(), fWindow, title);
+	XChangeProperty(Xd(), fWindow, fBackend->fAtoms.netName, fBackend->fAtoms.utf8String, 8,
+		PropModeReplace, (const unsigned char*)title, (int)strlen(title));
+}
+
+void X11Window::ApplyHints()
+{
+	XSizeHints* hints = XAllocSizeHints();
+	hints->flags = PMinSize | PMaxSize | PWinGravity | USPosition | PPosition;
+	ProtocolGeometry geometry = GeometryOf(fSettings.frame);
+	hints->x = geometry.x;
+	hints->y = geometry.y;
+	if (fSettings.notResizable) {
+		hints->min_width = hints->max_width = (int)geometry.width;
+		hints->min_height = hints->max_height = (int)geometry.height;
+	} else {
+		// Limits beyond what X carries (the program's 65000) become X's.
+		hints->min_width = (int)XSize(fSettings.minWidth);
+		hints->max_width = (int)XSize(fSettings.maxWidth);
+		hints->min_height = (int)XSize(fSettings.minHeight);
+		hints->max_height = (int)XSize(fSettings.maxHeight);
+	}
+	hints->win_gravity = StaticGravity;
+	XSetWMNormalHints(Xd(), fWindow, hints);
+	XFree(hints);
+}
+
+// Without the maximise function for B_NOT_ZOOMABLE, and without resize (and
+// so maximise) for B_NOT_RESIZABLE.
+void X11Window::ApplyMotifHints()
+{
+	// Motif hints: flags (functions), functions, decorations, input mode,
+	// status.
+	const long kFunctionsFlag = 1;
+	const long kResize = 2;
+	const long kMove = 4;
+	const long kMinimize = 8;
+	const long kMaximize = 16;
+	const long kClose = 32;
+	long functions = kMove | kMinimize | (fSettings.notClosable ? 0 : kClose);
+	if (!fSettings.notResizable)
+		functions |= kResize;
+	if (!fSettings.notZoomable && !fSettings.notResizable)
+		functions |= kMaximize;
+	long hints[5] = {kFunctionsFlag, functions, 0, 0, 0};
+	XChangeProperty(Xd(), fWindow, fBackend->fAtoms.motifHints, fBackend->fAtoms.motifHints, 32,
+		PropModeReplace, (unsigned char*)hints, 5);
+}
+
+void X11Window::PutPixels(PixelRect area)
+{
+	if (fWindow == 0)
+		return;
+	std::vector<uint32> buffer;
+	{
+		std::lock_guard<std::mutex> guard(fShownLock);
+		area = area.Intersect(fShown.Extent());
+		if (area.IsEmpty())
+			return;
+		buffer.resize((size_t)area.Width() * area.Height());
+		for (int32 y = area.top; y <= area.bottom; y++) {
+			memcpy(&buffer[(size_t)(y - area.top) * area.Width()], fShown.Row(y) + area.left,
+				(size_t)area.Width() * 4);
+		}
+	}
+	Display* display = Xd();
+	int screen = DefaultScreen(display);
+	XImage* image = XCreateImage(display, DefaultVisual(display, screen),
+		(unsigned int)DefaultDepth(display, screen), ZPixmap, 0, (char*)buffer.data(),
+		(unsigned int)area.Width(), (unsigned int)area.Height(), 32, area.Width() * 4);
+	if (image == nullptr)
+		return;
+	XPutImage(display, fWindow, fGC, image, 0, 0, area.left, area.top, (unsigned int)area.Width(),
+		(unsigned int)area.Height());
+	image->data = nullptr;	// the buffer is ours
+	XDestroyImage(image);
+}
+
+void X11Window::Presented(PixelRect area)
+{
+	std::lock_guard<std::mutex> guard(fBackend->fLock);
+	fDirty = fDirty.Union(area);
+	if (fFlushQueued)
+		return;
+	fFlushQueued = true;
+	fBackend->fCommands.push_back([this] {
+		fFlushQueued = false;
+		PixelRect dirty = fDirty;
+		fDirty = PixelRect{};
+		PutPixels(dirty);
+	});
+	fBackend->Wake();
+}
+
+Display* X11Window::Xd() const
+{
+	return fBackend->fDisplay;
+}
