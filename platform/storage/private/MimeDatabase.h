@@ -54,9 +54,13 @@ public:
 
 	// Opens (creating the folder and the schema when missing) the file at
 	// path. A file that is not a database is left as it is: B_BAD_DATA.
+	// Where nothing can be written, a database that has its schema opens
+	// read-only (see SqliteConnection::Open): reads work, and every write
+	// answers why, B_DEVICE_FULL for a full disk.
 	status_t Open(const std::string& path);
 	void Close();
 	bool IsOpen() const;
+	bool IsReadOnly() const;
 	const std::string& Path() const;
 
 	// Runs body in a transaction; see SqliteConnection::Transact.
@@ -117,6 +121,7 @@ private:
 	typedef SqliteConnection::Statement Statement;
 
 	status_t CreateSchema();
+	status_t SchemaVersion(int64* found);
 	// A new journal row; pruning of rows every watcher has read rides along.
 	status_t AddChange(int32 which, const char* type);
 	status_t PruneJournal(int64 lastId);
