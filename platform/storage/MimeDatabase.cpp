@@ -430,18 +430,11 @@ status_t MimeDatabase::ReadChanges(int64 after, int64 limit, std::vector<Change>
 	return query.Status();
 }
 
-status_t MimeDatabase::AddReader(int64 token, int64 position)
+status_t MimeDatabase::RecordReader(int64 token, int64 position)
 {
 	return Statement(fConnection, "INSERT OR REPLACE INTO journal_readers"
 		" (pid, token, position) VALUES (?1, ?2, ?3)")
 		.Bind(1, (int64)getpid()).Bind(2, token).Bind(3, position).Execute();
-}
-
-status_t MimeDatabase::MoveReader(int64 token, int64 position)
-{
-	return Statement(fConnection,
-		"UPDATE journal_readers SET position = ?1 WHERE pid = ?2 AND token = ?3")
-		.Bind(1, position).Bind(2, (int64)getpid()).Bind(3, token).Execute();
 }
 
 status_t MimeDatabase::RemoveReader(int64 token)

@@ -103,9 +103,9 @@ public:
 	// after a given one, in order.
 	status_t LastChange(int64* id);
 	status_t ReadChanges(int64 after, int64 limit, std::vector<Change>* changes);
-	// The read position of a watcher of this process (told apart by token).
-	status_t AddReader(int64 token, int64 position);
-	status_t MoveReader(int64 token, int64 position);
+	// The read position of a watcher of this process (told apart by token):
+	// recorded the first time and moved later by RecordReader.
+	status_t RecordReader(int64 token, int64 position);
 	status_t RemoveReader(int64 token);
 
 	// Where the user's database lives, from the environment of the moment.
