@@ -176,8 +176,12 @@ status_t AttributeIndex::Open(const VolumeRecord& volume, bool create,
 	std::lock_guard<std::mutex> guard(sConnectionsLock);
 	struct stat info;
 	bool exists = stat(volume.indexPath.c_str(), &info) == 0;
+	// A connection that could only be opened read-only is not kept: the
+	// next use tries again to open the index for writing, and reads what
+	// was written since.
 	auto cached = sConnections.find(volume.indexPath);
-	if (cached != sConnections.end() && exists && cached->second->fFileInode == info.st_ino) {
+	if (cached != sConnections.end() && exists && cached->second->fFileInode == info.st_ino
+		&& !cached->second->fConnection.IsReadOnly()) {
 		*index = cached->second;
 		return B_OK;
 	}

@@ -147,6 +147,11 @@ const std::string& MimeDatabase::Path() const
 	return fConnection.Path();
 }
 
+bool MimeDatabase::IsReadOnly() const
+{
+	return fConnection.IsReadOnly();
+}
+
 status_t MimeDatabase::Transact(bool write, const std::function<status_t()>& body)
 {
 	return fConnection.Transact(write, body);
@@ -154,21 +159,33 @@ status_t MimeDatabase::Transact(bool write, const std::function<status_t()>& bod
 
 status_t MimeDatabase::CreateSchema()
 {
+	// Read first: a database that has its schema opens without a write, and
+	// so where nothing can be written.
+	int64 found = 0;
+	status_t status = Transact(false, [this, &found]() { return SchemaVersion(&found); });
+	if (status != B_OK || found == kSchemaVersion)
+		return status;
 	return Transact(true, [this]() {
-		Statement version(fConnection, "PRAGMA user_version");
-		status_t status = version.FirstRow(B_BAD_DATA);
-		if (status != B_OK)
+		int64 found = 0;
+		status_t status = SchemaVersion(&found);
+		if (status != B_OK || found == kSchemaVersion)
 			return status;
-		int64 found = version.Int64(0);
-		if (found > kSchemaVersion)
-			return (status_t)B_NOT_SUPPORTED;
-		if (found == kSchemaVersion)
-			return (status_t)B_OK;
 		if ((status = fConnection.ExecuteScript(kSchema)) != B_OK)
 			return status;
 		std::string setVersion = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
 		return Statement(fConnection, setVersion.c_str()).Execute();
 	});
+}
+
+// B_NOT_SUPPORTED for a schema newer than this code knows.
+status_t MimeDatabase::SchemaVersion(int64* found)
+{
+	Statement version(fConnection, "PRAGMA user_version");
+	status_t status = version.FirstRow(B_BAD_DATA);
+	if (status != B_OK)
+		return status;
+	*found = version.Int64(0);
+	return *found > kSchemaVersion ? B_NOT_SUPPORTED : B_OK;
 }
 
 // #pragma mark - types
@@ -413,18 +430,11 @@ status_t MimeDatabase::ReadChanges(int64 after, int64 limit, std::vector<Change>
 	return query.Status();
 }
 
-status_t MimeDatabase::AddReader(int64 token, int64 position)
+status_t MimeDatabase::RecordReader(int64 token, int64 position)
 {
 	return Statement(fConnection, "INSERT OR REPLACE INTO journal_readers"
 		" (pid, token, position) VALUES (?1, ?2, ?3)")
 		.Bind(1, (int64)getpid()).Bind(2, token).Bind(3, position).Execute();
-}
-
-status_t MimeDatabase::MoveReader(int64 token, int64 position)
-{
-	return Statement(fConnection,
-		"UPDATE journal_readers SET position = ?1 WHERE pid = ?2 AND token = ?3")
-		.Bind(1, position).Bind(2, (int64)getpid()).Bind(3, token).Execute();
 }
 
 status_t MimeDatabase::RemoveReader(int64 token)
@@ -503,7 +513,10 @@ status_t MimeDatabase::Shared(bool write, const std::function<status_t(MimeDatab
 	std::string path = DefaultPath();
 	if (path.empty())
 		return B_ENTRY_NOT_FOUND;
-	if (!sDatabase.IsOpen() || sDatabase.Path() != path) {
+	// A connection that could only be opened read-only is opened again at
+	// each call: a write then finds the room freed meanwhile, and a read
+	// what others wrote since.
+	if (!sDatabase.IsOpen() || sDatabase.Path() != path || sDatabase.IsReadOnly()) {
 		status_t status = sDatabase.Open(path);
 		if (status != B_OK)
 			return status;

@@ -20,6 +20,8 @@ const int64 kRowsPerRead = 512;
 // notices flow; it catches up whenever the thread is idle.
 const int64 kRecordInterval = 1024;
 const bigtime_t kPostTimeout = 500000;
+// The recorded position before the thread has managed to record one.
+const int64 kNotRecorded = -1;
 
 }	// namespace
 
@@ -120,18 +122,20 @@ status_t MimeWatcher::StartThread()
 	status_t status = fReader.Open(path);
 	if (status != B_OK)
 		return status;
-
-	static int64 sNextToken = 1;
-	fToken = sNextToken++;
-	status = fReader.Transact(true, [this]() {
-		status_t status = fReader.LastChange(&fPosition);
-		return status != B_OK ? status : fReader.AddReader(fToken, fPosition);
-	});
+	status = fReader.Transact(false, [this]() { return fReader.LastChange(&fPosition); });
 	if (status != B_OK) {
 		fReader.Close();
 		return status;
 	}
-	fRecordedPosition = fPosition;
+	fPath = path;
+
+	// Where nothing can be written the thread starts all the same, and
+	// records its position as soon as it can write: until then nobody can,
+	// and so nobody prunes.
+	static int64 sNextToken = 1;
+	fToken = sNextToken++;
+	fRecordedPosition = kNotRecorded;
+	RecordPosition();
 
 	// Without inotify the safety interval alone keeps notices flowing.
 	fInotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -144,6 +148,7 @@ status_t MimeWatcher::StartThread()
 	loop->AddTimer(kSafetyInterval, [this] {
 		bool idle = !fFolderChanged;
 		fFolderChanged = false;
+		ReopenIfReadOnly();
 		if (!DeliverNew(idle))
 			fLoop->Quit();
 	});
@@ -179,6 +184,20 @@ void MimeWatcher::Run()
 	// target left, so the read position is still recorded.
 	if (fRunning)
 		ForgetReader();
+}
+
+// A reader opened read-only, where nothing could be written, sees the
+// database as it was when opened and cannot record its position: each tick
+// tries again to open it for writing. Folder events do not, as the attempt
+// itself touches the database's side files and would wake the thread again.
+void MimeWatcher::ReopenIfReadOnly()
+{
+	std::lock_guard<std::mutex> guard(fTargetsLock);
+	if (fReader.IsOpen() && !fReader.IsReadOnly())
+		return;
+	fReader.Open(fPath);
+	if (fRecordedPosition == kNotRecorded)
+		RecordPosition();
 }
 
 void MimeWatcher::HandleFolderEvents()
@@ -272,7 +291,7 @@ void MimeWatcher::EndSend(uint64 serial, bool targetGone)
 void MimeWatcher::RecordPosition()
 {
 	status_t status = fReader.Transact(true, [this]() {
-		return fReader.MoveReader(fToken, fPosition);
+		return fReader.RecordReader(fToken, fPosition);
 	});
 	if (status == B_OK)
 		fRecordedPosition = fPosition;

@@ -4,11 +4,55 @@
 #include "SqliteConnection.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <thread>
+
+#include "PercentEncoding.h"
+
+namespace {
+
+// What a read-write open answers when the file can be read but not
+// written: no room (not even for the WAL index), a read-only file or
+// folder, or the I/O error SQLite gives for a side file it cannot make.
+bool CannotWrite(status_t status)
+{
+	return status == B_DEVICE_FULL || status == B_READ_ONLY_DEVICE
+		|| status == B_PERMISSION_DENIED || status == B_IO_ERROR;
+}
+
+// True when the database file alone holds all of the database: no
+// write-ahead log or rollback journal with content lies beside it. A clean
+// close checkpoints and removes the log.
+bool HoldsWholeDatabase(const std::string& path)
+{
+	for (const char* suffix : {"-wal", "-journal"}) {
+		struct stat info;
+		if (stat((path + suffix).c_str(), &info) == 0 && info.st_size > 0)
+			return false;
+	}
+	return true;
+}
+
+bool IsPlainInUri(unsigned char c)
+{
+	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+		|| c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+// The file as an SQLite URI that opens it immutable: read without locks,
+// without a WAL index and without any side file, so that it is read where
+// nothing at all can be written.
+std::string ImmutableUri(const std::string& path)
+{
+	return "file:" + PercentEncoding::Encode(path, IsPlainInUri) + "?immutable=1";
+}
+
+}	// namespace
 
 
 // #pragma mark - statements
@@ -160,7 +204,7 @@ void
 SqliteConnection::Statement::Fail(int code)
 {
 	if (fStatus == B_OK)
-		fStatus = SqliteConnection::StatusFor(code);
+		fStatus = fConnection.FailureFor(code);
 }
 
 
@@ -172,7 +216,9 @@ SqliteConnection::SqliteConnection()
 	fHandle(nullptr),
 	fBusyTimeoutMs(0),
 	fDepth(0),
-	fWriting(false)
+	fWriting(false),
+	fReadOnly(false),
+	fWriteFailure(B_OK)
 {
 }
 
@@ -192,30 +238,67 @@ SqliteConnection::Open(const std::string& path, const Options& options)
 	if (error)
 		return status_from_errno(error.value());
 
-	int code = sqlite3_open_v2(path.c_str(), &fHandle,
-		SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-	if (code != SQLITE_OK) {
-		Close();
-		return StatusFor(code);
-	}
 	fPath = path;
 	fBusyTimeoutMs = options.busyTimeoutMs;
-	status_t status = Configure(options);
+	status_t status = Connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, options);
+	if (status != B_OK && CannotWrite(status) && OpenReadOnly(options) == B_OK) {
+		fReadOnly = true;
+		fWriteFailure = status;
+		return B_OK;
+	}
 	if (status != B_OK)
 		Close();
 	return status;
 }
 
 
+// Where nothing can be written: the file alone, immutable, when it holds
+// the whole database; else as SQLite reads a WAL, which needs its index in
+// the side file -shm. When this fails too, the read-write failure says
+// more.
+status_t
+SqliteConnection::OpenReadOnly(const Options& options)
+{
+	if (HoldsWholeDatabase(fPath))
+		return Connect(ImmutableUri(fPath), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, options);
+	return Connect(fPath, SQLITE_OPEN_READONLY, options);
+}
+
+
+// Opens the handle, in place of any handle before, and configures it.
+status_t
+SqliteConnection::Connect(const std::string& name, int flags, const Options& options)
+{
+	CloseHandle();
+	int code = sqlite3_open_v2(name.c_str(), &fHandle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+	if (code != SQLITE_OK)
+		return FailureFor(code);
+	// SQLite opens a file that it may not write read-only by itself. Read
+	// so, the file would get side files of its own mode, which would refuse
+	// every writer once the file may be written again.
+	if ((flags & SQLITE_OPEN_READWRITE) != 0 && HandleIsReadOnly())
+		return B_PERMISSION_DENIED;
+	return Configure(options);
+}
+
+
 void
-SqliteConnection::Close()
+SqliteConnection::CloseHandle()
 {
 	for (auto& [sql, cached] : fStatements)
 		sqlite3_finalize(cached.statement);
 	fStatements.clear();
 	sqlite3_close_v2(fHandle);
 	fHandle = nullptr;
+}
+
+
+void
+SqliteConnection::Close()
+{
+	CloseHandle();
 	fPath.clear();
+	fReadOnly = false;
 }
 
 
@@ -232,6 +315,20 @@ bool
 SqliteConnection::IsOpen() const
 {
 	return fHandle != nullptr;
+}
+
+
+bool
+SqliteConnection::IsReadOnly() const
+{
+	return fReadOnly;
+}
+
+
+bool
+SqliteConnection::HandleIsReadOnly() const
+{
+	return fHandle != nullptr && sqlite3_db_readonly(fHandle, "main") == 1;
 }
 
 
@@ -254,7 +351,7 @@ SqliteConnection::TakeStatement(const char* sql, StatementUse use, status_t* sta
 	int code = sqlite3_prepare_v3(fHandle, sql, -1,
 		use == kReused ? SQLITE_PREPARE_PERSISTENT : 0, &statement, nullptr);
 	if (code != SQLITE_OK) {
-		*status = StatusFor(code);
+		*status = FailureFor(code);
 		return nullptr;
 	}
 	if (use == kReused && found == fStatements.end())
@@ -291,9 +388,12 @@ SqliteConnection::Configure(const Options& options)
 		status = RetryWhileBusy([this]() { return CheckIntegrity(); });
 	if (status != B_OK)
 		return status;
-	status = RetryWhileBusy([this]() {
-		return Statement(*this, "PRAGMA journal_mode=WAL").Execute();
-	});
+	// A handle that cannot write leaves the journal mode as it found it.
+	if (!HandleIsReadOnly()) {
+		status = RetryWhileBusy([this]() {
+			return Statement(*this, "PRAGMA journal_mode=WAL").Execute();
+		});
+	}
 	if (status != B_OK)
 		return status;
 	return Statement(*this, "PRAGMA synchronous=NORMAL").Execute();
@@ -316,7 +416,7 @@ SqliteConnection::ExecuteScript(const char* sql)
 {
 	if (fHandle == nullptr)
 		return B_NO_INIT;
-	return StatusFor(sqlite3_exec(fHandle, sql, nullptr, nullptr, nullptr));
+	return FailureFor(sqlite3_exec(fHandle, sql, nullptr, nullptr, nullptr));
 }
 
 
@@ -357,6 +457,8 @@ SqliteConnection::Transact(bool write, const std::function<status_t()>& body)
 		return B_NO_INIT;
 	if (fDepth > 0)
 		return TransactNested(write, body);
+	if (write && fReadOnly)
+		return fWriteFailure;
 	return RetryWhileBusy([&]() {
 		status_t status = Statement(*this, write ? "BEGIN IMMEDIATE" : "BEGIN").Execute();
 		if (status != B_OK)
@@ -449,4 +551,18 @@ SqliteConnection::StatusFor(int code)
 		default:
 			return B_ERROR;
 	}
+}
+
+
+// SQLite reports a full disk as such only for writes of the files' pages;
+// when the WAL index cannot grow it answers an I/O error, and the host's
+// errno, kept by the handle, tells the full disk apart.
+status_t
+SqliteConnection::FailureFor(int code) const
+{
+	status_t status = StatusFor(code);
+	if (status != B_IO_ERROR || fHandle == nullptr)
+		return status;
+	int error = sqlite3_system_errno(fHandle);
+	return error == ENOSPC || error == EDQUOT ? B_DEVICE_FULL : status;
 }

@@ -54,9 +54,13 @@ public:
 
 	// Opens (creating the folder and the schema when missing) the file at
 	// path. A file that is not a database is left as it is: B_BAD_DATA.
+	// Where nothing can be written, a database that has its schema opens
+	// read-only (see SqliteConnection::Open): reads work, and every write
+	// answers why, B_DEVICE_FULL for a full disk.
 	status_t Open(const std::string& path);
 	void Close();
 	bool IsOpen() const;
+	bool IsReadOnly() const;
 	const std::string& Path() const;
 
 	// Runs body in a transaction; see SqliteConnection::Transact.
@@ -99,9 +103,9 @@ public:
 	// after a given one, in order.
 	status_t LastChange(int64* id);
 	status_t ReadChanges(int64 after, int64 limit, std::vector<Change>* changes);
-	// The read position of a watcher of this process (told apart by token).
-	status_t AddReader(int64 token, int64 position);
-	status_t MoveReader(int64 token, int64 position);
+	// The read position of a watcher of this process (told apart by token):
+	// recorded the first time and moved later by RecordReader.
+	status_t RecordReader(int64 token, int64 position);
 	status_t RemoveReader(int64 token);
 
 	// Where the user's database lives, from the environment of the moment.
@@ -117,6 +121,7 @@ private:
 	typedef SqliteConnection::Statement Statement;
 
 	status_t CreateSchema();
+	status_t SchemaVersion(int64* found);
 	// A new journal row; pruning of rows every watcher has read rides along.
 	status_t AddChange(int32 which, const char* type);
 	status_t PruneJournal(int64 lastId);

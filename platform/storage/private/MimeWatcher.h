@@ -15,13 +15,16 @@
 // lock, that the target is still there and marks it as being sent to;
 // Remove waits for that send to end, so once Remove returns nothing more
 // reaches that target. The thread's read position is recorded in the
-// database, so other processes never prune rows it has yet to read.
+// database, so other processes never prune rows it has yet to read; where
+// nothing can be written it reads all the same and records the position
+// once it can.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -61,6 +64,7 @@ private:
 	// False when the target was removed meanwhile (or the thread stops).
 	bool BeginSend(uint64 serial);
 	void EndSend(uint64 serial, bool targetGone);
+	void ReopenIfReadOnly();
 	void RecordPosition();
 	void ForgetReader();
 
@@ -77,7 +81,8 @@ private:
 	int fInotify;
 	bool fFolderChanged;	// the thread's: an inotify event since the last tick
 	MimeDatabase fReader;
+	std::string fPath;	// of the database the thread follows
 	int64 fPosition;	// the last journal row delivered
-	int64 fRecordedPosition;
+	int64 fRecordedPosition;	// kNotRecorded until recorded
 	int64 fToken;
 };

@@ -4,7 +4,9 @@
 // A connection opens its file in WAL mode (readers never wait for the
 // writer) with a busy timeout, keeps every statement it prepares for the
 // next use of the same text, and runs transactions again while the database
-// answers busy. Every SQLite result code becomes a status through StatusFor,
+// answers busy. Where the file can be read but nothing can be written (a
+// full disk, a read-only file or folder) it opens read-only, so that reads
+// still work. Every SQLite result code becomes a status through StatusFor,
 // so the same fault reads the same wherever it happens.
 //
 // A connection is not locked: its owner uses it from one thread at a time
@@ -83,12 +85,20 @@ public:
 	// to WAL with synchronous=NORMAL: a process killed at any moment loses
 	// nothing that committed, only a power cut can lose the last
 	// transactions. B_BAD_DATA for a file that is not a sound database.
+	// When the file can be read but not opened for writing (a full disk,
+	// a read-only file or folder), it is opened read-only: immutable when
+	// it holds the whole database (no WAL or journal with content beside
+	// it), so read without locks and without side files, as it was when
+	// opened. Reopen a read-only connection before relying on what others
+	// wrote since.
 	status_t Open(const std::string& path, const Options& options);
 	void Close();
 	// Forgets the handle without closing it: after fork, closing the
 	// parent's connection in the child could disturb the parent's WAL.
 	void Abandon();
 	bool IsOpen() const;
+	// Opened read-only, as nothing could be written.
+	bool IsReadOnly() const;
 	const std::string& Path() const;
 
 	// Runs body in a transaction (BEGIN IMMEDIATE when writing), commits
@@ -98,7 +108,9 @@ public:
 	// Called from inside a body, it runs the inner body as a savepoint of
 	// the transaction under way: its changes are undone when it fails, and
 	// kept or lost with the outer transaction. A write inside a reading
-	// transaction is B_NOT_ALLOWED.
+	// transaction is B_NOT_ALLOWED. A write on a read-only connection
+	// answers why the file could not be opened for writing (B_DEVICE_FULL,
+	// B_PERMISSION_DENIED...).
 	status_t Transact(bool write, const std::function<status_t()>& body);
 	bool InTransaction() const;
 
@@ -122,7 +134,14 @@ private:
 	// finalized after its use, as is a one-off text.
 	sqlite3_stmt* TakeStatement(const char* sql, StatementUse use, status_t* status);
 	void GiveBack(sqlite3_stmt* statement);
+	status_t OpenReadOnly(const Options& options);
+	status_t Connect(const std::string& name, int flags, const Options& options);
+	void CloseHandle();
+	bool HandleIsReadOnly() const;
 	status_t Configure(const Options& options);
+	// StatusFor, told by the host's error where SQLite's code says only
+	// that a host call failed: a full disk is B_DEVICE_FULL.
+	status_t FailureFor(int code) const;
 	status_t CheckIntegrity();
 	status_t RetryWhileBusy(const std::function<status_t()>& attempt) const;
 	status_t RunBody(bool write, const std::function<status_t()>& body);
@@ -133,5 +152,7 @@ private:
 	int fBusyTimeoutMs;
 	int fDepth;	// of the transaction and its savepoints under way
 	bool fWriting;	// the transaction under way began to write
+	bool fReadOnly;	// opened read-only: nothing could be written
+	status_t fWriteFailure;	// why, answered to every write
 	std::unordered_map<std::string, CachedStatement> fStatements;
 };

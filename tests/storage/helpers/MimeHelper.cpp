@@ -4,6 +4,9 @@
 //
 //   mime_helper install TYPE [LONG_DESCRIPTION]
 //   mime_helper set-preferred TYPE SIGNATURE|--none
+//   mime_helper set-supported TYPE [SUPPORTED...]
+//   mime_helper write-attr PATH NAME VALUE   a string attribute, through the
+//                                            platform (which indexes it)
 //   mime_helper write-many PREFIX COUNT      PREFIX0..: long descriptions "d<i>"
 //   mime_helper write-forever PREFIX         prints i after each commit
 //   mime_helper timed-writes PREFIX COUNT INTERVAL_US
@@ -18,7 +21,10 @@
 #include <unistd.h>
 
 #include <Application.h>
+#include <Message.h>
 #include <MimeType.h>
+#include <Node.h>
+#include <TypeConstants.h>
 
 namespace {
 
@@ -48,6 +54,24 @@ int SetPreferred(const char* type, const char* signature)
 	status_t status = mime.SetPreferredApp(
 		std::string(signature) == "--none" ? nullptr : signature, B_OPEN);
 	return status == B_OK ? 0 : Fail("SetPreferredApp", status);
+}
+
+int SetSupported(const char* type, char** supported, int count)
+{
+	BMessage types;
+	for (int i = 0; i < count; i++)
+		types.AddString("types", supported[i]);
+	status_t status = BMimeType(type).SetSupportedTypes(&types);
+	return status == B_OK ? 0 : Fail("SetSupportedTypes", status);
+}
+
+int WriteAttr(const char* path, const char* name, const std::string& value)
+{
+	BNode node(path);
+	ssize_t written = node.WriteAttr(name, B_STRING_TYPE, 0, value.c_str(), value.size() + 1);
+	if (written < 0)
+		return Fail("WriteAttr", (status_t)written);
+	return written == (ssize_t)value.size() + 1 ? 0 : Fail("WriteAttr", B_IO_ERROR);
 }
 
 int WriteMany(const std::string& prefix, long count)
@@ -103,6 +127,10 @@ int main(int argc, char** argv)
 		return Install(argv[2], argc == 4 ? argv[3] : nullptr);
 	if (command == "set-preferred" && argc == 4)
 		return SetPreferred(argv[2], argv[3]);
+	if (command == "set-supported" && argc >= 3)
+		return SetSupported(argv[2], argv + 3, argc - 3);
+	if (command == "write-attr" && argc == 5)
+		return WriteAttr(argv[2], argv[3], argv[4]);
 	if (command == "write-many" && argc == 4)
 		return WriteMany(argv[2], atol(argv[3]));
 	if (command == "write-forever" && argc == 3)
