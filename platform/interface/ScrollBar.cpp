@@ -92,14 +92,20 @@ void BScrollBar::ValueChanged(float newValue)
 
 void BScrollBar::SetRange(float min, float max)
 {
+	max = std::max(min, max);
+	if (min == fMin && max == fMax)
+		return;
+	BRect track = TrackRect();
+	BRect thumb = ThumbIn(track);
+	bool hadRange = HasRange();
 	fMin = min;
-	fMax = std::max(min, max);
-	Invalidate();
+	fMax = max;
 	float clamped = std::clamp(fValue, fMin, fMax);
 	if (clamped != fValue) {
 		fValue = clamped;
 		ValueChanged(clamped);
 	}
+	InvalidateIfChanged(track, thumb, hadRange);
 }
 
 void BScrollBar::GetRange(float* min, float* max) const
@@ -112,8 +118,24 @@ void BScrollBar::GetRange(float* min, float* max) const
 
 void BScrollBar::SetProportion(float proportion)
 {
-	fProportion = std::clamp(proportion, 0.0f, 1.0f);
-	Invalidate();
+	proportion = std::clamp(proportion, 0.0f, 1.0f);
+	if (proportion == fProportion)
+		return;
+	BRect track = TrackRect();
+	BRect thumb = ThumbIn(track);
+	fProportion = proportion;
+	InvalidateIfChanged(track, thumb, HasRange());
+}
+
+// The range and the proportion show only through the thumb and through
+// whether there is a range at all (which greys the arrows and the track).
+// A list that takes or gives one row at a time moves both with every row,
+// the thumb mostly by less than a pixel: the bar is drawn again only when
+// what it shows changed.
+void BScrollBar::InvalidateIfChanged(BRect track, BRect oldThumb, bool hadRange)
+{
+	if (ThumbIn(track) != oldThumb || HasRange() != hadRange)
+		Invalidate();
 }
 
 float BScrollBar::Proportion() const
@@ -184,7 +206,11 @@ BRect BScrollBar::TrackRect() const
 // value's place in the range.
 BRect BScrollBar::ThumbRect() const
 {
-	BRect track = TrackRect();
+	return ThumbIn(TrackRect());
+}
+
+BRect BScrollBar::ThumbIn(BRect track) const
+{
 	if (!HasRange() || !track.IsValid())
 		return BRect();
 	float trackStart = Along(track.LeftTop());

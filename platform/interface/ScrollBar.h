@@ -51,9 +51,11 @@ private:
 	float ArrowLength() const;
 	BRect TrackRect() const;
 	BRect ThumbRect() const;
+	BRect ThumbIn(BRect track) const;	// the thumb in a given track
 	BRect ArrowRect(bool decrement) const;
 	Part PartAt(BPoint where) const;
 	bool HasRange() const;
+	void InvalidateIfChanged(BRect track, BRect oldThumb, bool hadRange);
 	void DrawArrow(BRect frame, bool decrement, bool pressed);
 	void DrawThumb(BRect frame);
 	void DrawBevel(BRect frame);
