@@ -90,22 +90,41 @@ void BScrollBar::ValueChanged(float newValue)
 		fTarget->ScrollTo(newValue, bounds.top);
 }
 
+// The range and the proportion show only through the thumb and through
+// whether there is a range at all (which greys the arrows and the track).
+// A list that takes or gives one row at a time moves both with every row,
+// the thumb mostly by less than a pixel: the bar is drawn again only when
+// what it shows changed. Out of a window nothing is drawn, so nothing is
+// compared.
+template <typename Change>
+void BScrollBar::RedrawIfChanged(Change change)
+{
+	if (Window() == nullptr) {
+		change();
+		return;
+	}
+	BRect track = TrackRect();
+	BRect thumb = ThumbIn(track);
+	bool hadRange = HasRange();
+	change();
+	if (ThumbIn(track) != thumb || HasRange() != hadRange)
+		Invalidate();
+}
+
 void BScrollBar::SetRange(float min, float max)
 {
 	max = std::max(min, max);
 	if (min == fMin && max == fMax)
 		return;
-	BRect track = TrackRect();
-	BRect thumb = ThumbIn(track);
-	bool hadRange = HasRange();
-	fMin = min;
-	fMax = max;
-	float clamped = std::clamp(fValue, fMin, fMax);
-	if (clamped != fValue) {
-		fValue = clamped;
-		ValueChanged(clamped);
-	}
-	InvalidateIfChanged(track, thumb, hadRange);
+	RedrawIfChanged([&] {
+		fMin = min;
+		fMax = max;
+		float clamped = std::clamp(fValue, fMin, fMax);
+		if (clamped != fValue) {
+			fValue = clamped;
+			ValueChanged(clamped);
+		}
+	});
 }
 
 void BScrollBar::GetRange(float* min, float* max) const
@@ -121,21 +140,7 @@ void BScrollBar::SetProportion(float proportion)
 	proportion = std::clamp(proportion, 0.0f, 1.0f);
 	if (proportion == fProportion)
 		return;
-	BRect track = TrackRect();
-	BRect thumb = ThumbIn(track);
-	fProportion = proportion;
-	InvalidateIfChanged(track, thumb, HasRange());
-}
-
-// The range and the proportion show only through the thumb and through
-// whether there is a range at all (which greys the arrows and the track).
-// A list that takes or gives one row at a time moves both with every row,
-// the thumb mostly by less than a pixel: the bar is drawn again only when
-// what it shows changed.
-void BScrollBar::InvalidateIfChanged(BRect track, BRect oldThumb, bool hadRange)
-{
-	if (ThumbIn(track) != oldThumb || HasRange() != hadRange)
-		Invalidate();
+	RedrawIfChanged([&] { fProportion = proportion; });
 }
 
 float BScrollBar::Proportion() const

@@ -55,7 +55,10 @@ private:
 	BRect ArrowRect(bool decrement) const;
 	Part PartAt(BPoint where) const;
 	bool HasRange() const;
-	void InvalidateIfChanged(BRect track, BRect oldThumb, bool hadRange);
+	// Runs change, a change of the range or the proportion, and draws the
+	// bar again when what it shows changed.
+	template <typename Change>
+	void RedrawIfChanged(Change change);
 	void DrawArrow(BRect frame, bool decrement, bool pressed);
 	void DrawThumb(BRect frame);
 	void DrawBevel(BRect frame);
