@@ -2,11 +2,13 @@
 // start-up to the first drawn frame, refilling the type list over 100 to
 // 100,000 installed types, and rebuilding the application menu for a type
 // that 20 applications support, their executables among 100,000 indexed
-// files on each of three volumes. Every process gets a temporary home of its own.
+// files on each of three volumes. Every process gets a temporary home of
+// its own.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -119,8 +121,8 @@ BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()-
 
 const char* kFixtureOption = "--build-type-fixture";
 
-// Installs types types into the database of the data folder data: of every
-// two types one is a URL type, the other of another family.
+// Installs that many types into the type database under the data folder
+// given: every other type a URL type, the rest of another family.
 int BuildTypeFixture(const char* data, int types)
 {
 	setenv("XDG_DATA_HOME", data, 1);
@@ -167,8 +169,18 @@ int32 ListRows()
 	return rows;
 }
 
+double ProcessCpuMs()
+{
+	timespec now;
+	clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+	return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Besides the real time, the processor time of all the process's threads
+// per refill ("cpu_ms"): on a busy machine it moves less than the real time.
 void TimeRefills(benchmark::State& state)
 {
+	double cpu = ProcessCpuMs();
 	for (auto _ : state) {
 		BMessage notice(B_META_MIME_CHANGED);
 		notice.AddInt32("be:which", B_MIME_TYPE_CREATED);
@@ -176,6 +188,8 @@ void TimeRefills(benchmark::State& state)
 		RunningProgram::Window()->PostMessage(&notice);
 		HeadlessScreen::WaitForIdle(kTimeout);
 	}
+	state.counters["cpu_ms"] = benchmark::Counter(ProcessCpuMs() - cpu,
+		benchmark::Counter::kAvgIterations);
 }
 
 // A created type refills the list: EmptyListview, then PopulateList over
