@@ -1,2 +1,4 @@
 add_executable(bench_program ${CMAKE_CURRENT_LIST_DIR}/ProgramBench.cpp)
 target_link_libraries(bench_program PRIVATE linkwright benchmark::benchmark)
+target_compile_definitions(bench_program PRIVATE
+	LW_BENCH_FIXTURES="${CMAKE_CURRENT_BINARY_DIR}/fixtures")

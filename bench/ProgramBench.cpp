@@ -1,16 +1,21 @@
 // Linkwright itself on the headless display, timed as a user meets it:
-// start-up to the first drawn frame, refilling the type list over 10,000
-// installed types, and rebuilding the application menu for a type that 20
-// applications support, their executables among 100,000 indexed files on
-// each of three volumes. Every process gets a temporary home of its own.
+// start-up to the first drawn frame, refilling the type list over 100 to
+// 100,000 installed types, and rebuilding the application menu for a type
+// that 20 applications support, their executables among 100,000 indexed
+// files on each of three volumes. Every process gets a temporary home of
+// its own.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <Application.h>
@@ -114,17 +119,68 @@ void BM_StartupToFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
-// A created type refills the list: EmptyListview, then PopulateList over
-// every installed type.
-void BM_RefillListOf10000Types(benchmark::State& state)
+const char* kFixtureOption = "--build-type-fixture";
+
+// Installs that many types into the type database under the data folder
+// given: every other type a URL type, the rest of another family.
+int BuildTypeFixture(const char* data, int types)
 {
-	MakeHome();
-	for (int index = 0; index < 10000; index++) {
-		std::string type = (index % 2 == 0 ? "application/x-vnd.Be.URL.scheme" : "application/x-bench")
-			+ std::to_string(index);
-		BMimeType(type.c_str()).Install();
+	setenv("XDG_DATA_HOME", data, 1);
+	for (int index = 0; index < types; index++) {
+		std::string type = (index % 2 == 0 ? "application/x-vnd.Be.URL.scheme"
+			: "application/x-bench") + std::to_string(index);
+		if (BMimeType(type.c_str()).Install() != B_OK)
+			return 1;
 	}
-	RunningProgram program;
+	return 0;
+}
+
+// The type databases of the refill benchmark, one per size, are built once
+// and kept in the build folder. This program builds each in a process of
+// its own, which closes the database (its log folded into the file) when it
+// ends; the program adds its eight standard URL types to the copy it runs
+// on.
+std::string TypeFixture(int types)
+{
+	std::string folder = std::string(LW_BENCH_FIXTURES) + "/types-" + std::to_string(types);
+	if (std::filesystem::exists(folder))
+		return folder;
+	std::string partial = folder + ".partial";
+	std::filesystem::remove_all(partial);
+	std::filesystem::create_directories(partial);
+	std::string count = std::to_string(types);
+	char* arguments[] = {const_cast<char*>("bench_program"), const_cast<char*>(kFixtureOption),
+		partial.data(), count.data(), nullptr};
+	pid_t child = 0;
+	int status = 0;
+	if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, arguments, environ) != 0
+		|| waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+		return std::string();
+	std::filesystem::rename(partial, folder);
+	return folder;
+}
+
+int32 ListRows()
+{
+	BWindow* window = RunningProgram::Window();
+	window->Lock();
+	int32 rows = dynamic_cast<BListView*>(window->FindView("List"))->CountItems();
+	window->Unlock();
+	return rows;
+}
+
+double ProcessCpuMs()
+{
+	timespec now;
+	clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+	return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Besides the real time, the processor time of all the process's threads
+// per refill ("cpu_ms"): on a busy machine it moves less than the real time.
+void TimeRefills(benchmark::State& state)
+{
+	double cpu = ProcessCpuMs();
 	for (auto _ : state) {
 		BMessage notice(B_META_MIME_CHANGED);
 		notice.AddInt32("be:which", B_MIME_TYPE_CREATED);
@@ -132,8 +188,40 @@ void BM_RefillListOf10000Types(benchmark::State& state)
 		RunningProgram::Window()->PostMessage(&notice);
 		HeadlessScreen::WaitForIdle(kTimeout);
 	}
+	state.counters["cpu_ms"] = benchmark::Counter(ProcessCpuMs() - cpu,
+		benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_RefillListOf10000Types)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A created type refills the list: EmptyListview, then PopulateList over
+// every installed type, until the window is drawn. The program runs on a
+// copy of the size's database in a data folder of its own.
+void BM_RefillList(benchmark::State& state)
+{
+	MakeHome();
+	int types = static_cast<int>(state.range(0));
+	std::string fixture = TypeFixture(types);
+	if (fixture.empty()) {
+		state.SkipWithError("the type database could not be built");
+		return;
+	}
+	std::string data = sHome + "/data-" + std::to_string(types);
+	std::filesystem::remove_all(data);
+	std::filesystem::copy(fixture, data, std::filesystem::copy_options::recursive);
+	setenv("XDG_DATA_HOME", data.c_str(), 1);
+	{
+		RunningProgram program;
+		int32 rows = ListRows();
+		state.counters["rows"] = rows;
+		if (rows == (types + 1) / 2 + 8)
+			TimeRefills(state);
+		else
+			state.SkipWithError("the list does not hold every URL type");
+	}
+	setenv("XDG_DATA_HOME", (sHome + "/data").c_str(), 1);
+	std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_RefillList)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)
+	->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void WriteExecutable(const std::string& path, const char* signature, const char* type)
 {
@@ -194,6 +282,8 @@ BENCHMARK(BM_RebuildMenuFor20AppsOn3Volumes)->Unit(benchmark::kMillisecond)->Use
 
 int main(int argc, char** argv)
 {
+	if (argc == 4 && strcmp(argv[1], kFixtureOption) == 0)
+		return BuildTypeFixture(argv[2], atoi(argv[3]));
 	// The dump that each menu rebuild writes to standard output is not what
 	// is measured: it goes to /dev/null, the figures to standard error.
 	if (freopen("/dev/null", "w", stdout) == nullptr)

@@ -1,6 +1,7 @@
-// Widgets: filling a list in its scroll view with many rows, laying out a
-// long text with word wrap, and, on the headless screen, a click on a row
-// until the window has the list's selection message.
+// Widgets: filling a list in its scroll view with many rows, refilling one
+// in a window, laying out a long text with word wrap, and, on the headless
+// screen, a click on a row until the window has the list's selection
+// message.
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -49,6 +50,37 @@ void BM_ListAddItems(benchmark::State& state)
 	state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ListAddItems)->Arg(100)->Arg(10000);
+
+// A refill as the program does it, in a shown window: every row taken out
+// at index 0 until none is left, the rows added again at the end, and the
+// window drawn.
+void BM_ListRefill(benchmark::State& state)
+{
+	auto rows = MakeRows(state.range(0));
+	BWindow* window = new BWindow(BRect(100, 100, 450, 364), "bench", B_TITLED_WINDOW, 0);
+	BListView* list = new BListView(BRect(11, 11, 150, 252), "List", B_SINGLE_SELECTION_LIST,
+		B_FOLLOW_ALL_SIDES);
+	for (auto& row : rows)
+		list->AddItem(row.get());
+	window->AddChild(new BScrollView("Scroll", list, B_FOLLOW_ALL_SIDES, 0, false, true));
+	window->Show();
+	HeadlessScreen::WaitForIdle(kTimeout);
+	for (auto _ : state) {
+		window->Lock();
+		while (list->RemoveItem(static_cast<int32>(0)) != nullptr) {
+		}
+		for (auto& row : rows)
+			list->AddItem(row.get());
+		window->Unlock();
+		HeadlessScreen::WaitForIdle(kTimeout);
+	}
+	state.SetItemsProcessed(state.iterations() * state.range(0));
+	window->Lock();
+	list->MakeEmpty();
+	window->Quit();
+}
+BENCHMARK(BM_ListRefill)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMillisecond)
+	->UseRealTime();
 
 void BM_TextViewWrap(benchmark::State& state)
 {

@@ -428,6 +428,11 @@ BScrollBar* BListView::VerticalBar() const
 	if (parent == nullptr)
 		return nullptr;
 	for (int32 i = 0; i < parent->CountChildren(); i++) {
+		// The list itself is skipped before the cast: a failed cast from a
+		// class of two bases is the slow kind, and the bar is looked for
+		// each time the rows change.
+		if (parent->ChildAt(i) == this)
+			continue;
 		BScrollBar* bar = dynamic_cast<BScrollBar*>(parent->ChildAt(i));
 		if (bar != nullptr && bar->Target() == this && bar->Orientation() == B_VERTICAL)
 			return bar;

@@ -17,6 +17,7 @@
 // the selection in view moves that bar.
 #pragma once
 
+#include <deque>
 #include <vector>
 
 #include "Invoker.h"
@@ -110,7 +111,9 @@ private:
 	int32 VisibleRowCount() const;
 	float DataHeight() const;
 
-	std::vector<BListItem*> fItems;
+	// A double-ended store: lists are emptied by taking row 0 again and
+	// again, and each such removal must not move the rows that stay.
+	std::deque<BListItem*> fItems;
 	list_view_type fListType;
 	BMessage* fSelectionMessage;
 	int32 fAnchor;	// the row that keyboard moves and shift-clicks start from

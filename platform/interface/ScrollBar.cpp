@@ -90,16 +90,41 @@ void BScrollBar::ValueChanged(float newValue)
 		fTarget->ScrollTo(newValue, bounds.top);
 }
 
+// The range and the proportion show only through the thumb and through
+// whether there is a range at all (which greys the arrows and the track).
+// A list that takes or gives one row at a time moves both with every row,
+// the thumb mostly by less than a pixel: the bar is drawn again only when
+// what it shows changed. Out of a window nothing is drawn, so nothing is
+// compared.
+template <typename Change>
+void BScrollBar::RedrawIfChanged(Change change)
+{
+	if (Window() == nullptr) {
+		change();
+		return;
+	}
+	BRect track = TrackRect();
+	BRect thumb = ThumbIn(track);
+	bool hadRange = HasRange();
+	change();
+	if (ThumbIn(track) != thumb || HasRange() != hadRange)
+		Invalidate();
+}
+
 void BScrollBar::SetRange(float min, float max)
 {
-	fMin = min;
-	fMax = std::max(min, max);
-	Invalidate();
-	float clamped = std::clamp(fValue, fMin, fMax);
-	if (clamped != fValue) {
-		fValue = clamped;
-		ValueChanged(clamped);
-	}
+	max = std::max(min, max);
+	if (min == fMin && max == fMax)
+		return;
+	RedrawIfChanged([&] {
+		fMin = min;
+		fMax = max;
+		float clamped = std::clamp(fValue, fMin, fMax);
+		if (clamped != fValue) {
+			fValue = clamped;
+			ValueChanged(clamped);
+		}
+	});
 }
 
 void BScrollBar::GetRange(float* min, float* max) const
@@ -112,8 +137,10 @@ void BScrollBar::GetRange(float* min, float* max) const
 
 void BScrollBar::SetProportion(float proportion)
 {
-	fProportion = std::clamp(proportion, 0.0f, 1.0f);
-	Invalidate();
+	proportion = std::clamp(proportion, 0.0f, 1.0f);
+	if (proportion == fProportion)
+		return;
+	RedrawIfChanged([&] { fProportion = proportion; });
 }
 
 float BScrollBar::Proportion() const
@@ -184,7 +211,11 @@ BRect BScrollBar::TrackRect() const
 // value's place in the range.
 BRect BScrollBar::ThumbRect() const
 {
-	BRect track = TrackRect();
+	return ThumbIn(TrackRect());
+}
+
+BRect BScrollBar::ThumbIn(BRect track) const
+{
 	if (!HasRange() || !track.IsValid())
 		return BRect();
 	float trackStart = Along(track.LeftTop());

@@ -51,9 +51,14 @@ private:
 	float ArrowLength() const;
 	BRect TrackRect() const;
 	BRect ThumbRect() const;
+	BRect ThumbIn(BRect track) const;	// the thumb in a given track
 	BRect ArrowRect(bool decrement) const;
 	Part PartAt(BPoint where) const;
 	bool HasRange() const;
+	// Runs change, a change of the range or the proportion, and draws the
+	// bar again when what it shows changed.
+	template <typename Change>
+	void RedrawIfChanged(Change change);
 	void DrawArrow(BRect frame, bool decrement, bool pressed);
 	void DrawThumb(BRect frame);
 	void DrawBevel(BRect frame);

@@ -2,6 +2,8 @@
 // change of it sends, selection by click and keys, and the selection kept
 // in view through the scroll bar.
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -280,6 +282,93 @@ TEST(ListViewSelection, RandomCallsReportEachChangeOnceInAMultipleList)
 	RunRandomSelections(B_MULTIPLE_SELECTION_LIST);
 }
 
+// Rows taken and given at both ends, runs taken from the front, rows
+// selected now and then: after each call the rows, their indexes both ways
+// and the selected row are the model's, and the list reported a change
+// exactly when the selected row went.
+TEST(ListViewItems, AddsAndRemovalsAtBothEndsKeepOrderIndexesAndSelection)
+{
+	std::vector<std::unique_ptr<BStringItem>> pool = MakeItems(48);
+	CountingListView list(B_SINGLE_SELECTION_LIST);
+	std::deque<BListItem*> rows;	// the model
+	std::vector<BListItem*> spare;
+	for (auto& item : pool)
+		spare.push_back(item.get());
+	BListItem* selected = nullptr;
+	int expectedChanges = 0;
+	std::mt19937 random(5);
+
+	auto taken = [&](BListItem* item) {
+		spare.push_back(item);
+		if (item == selected) {
+			selected = nullptr;
+			expectedChanges++;
+		}
+	};
+	for (int step = 0; step < 4000; step++) {
+		int32 count = static_cast<int32>(rows.size());
+		switch (random() % 6) {
+			case 0:
+			case 1: {
+				if (spare.empty())
+					break;
+				bool front = random() % 2 == 0;
+				BListItem* item = spare.back();
+				spare.pop_back();
+				ASSERT_TRUE(front ? list.AddItem(item, 0) : list.AddItem(item));
+				if (front)
+					rows.push_front(item);
+				else
+					rows.push_back(item);
+				break;
+			}
+			case 2:
+			case 3: {
+				bool front = random() % 2 == 0;
+				BListItem* removed = list.RemoveItem(front ? 0 : count - 1);
+				BListItem* expected = rows.empty() ? nullptr : front ? rows.front() : rows.back();
+				ASSERT_EQ(removed, expected) << "step " << step;
+				if (removed == nullptr)
+					break;
+				if (front)
+					rows.pop_front();
+				else
+					rows.pop_back();
+				taken(removed);
+				break;
+			}
+			case 4: {
+				int32 run = static_cast<int32>(random() % 5);
+				ASSERT_EQ(list.RemoveItems(0, run), run <= count) << "step " << step;
+				for (int32 i = 0; run <= count && i < run; i++) {
+					taken(rows.front());
+					rows.pop_front();
+				}
+				break;
+			}
+			case 5: {
+				if (count == 0)
+					break;
+				BListItem* row = rows[random() % count];
+				list.Select(list.IndexOf(row));
+				expectedChanges += row != selected ? 1 : 0;
+				selected = row;
+				break;
+			}
+		}
+		ASSERT_EQ(list.CountItems(), static_cast<int32>(rows.size())) << "step " << step;
+		for (int32 i = 0; i < list.CountItems(); i++) {
+			ASSERT_EQ(list.ItemAt(i), rows[i]) << "step " << step << ", row " << i;
+			ASSERT_EQ(list.IndexOf(rows[i]), i) << "step " << step << ", row " << i;
+		}
+		ASSERT_EQ(list.FirstItem(), rows.empty() ? nullptr : rows.front()) << "step " << step;
+		ASSERT_EQ(list.LastItem(), rows.empty() ? nullptr : rows.back()) << "step " << step;
+		ASSERT_EQ(list.ItemAt(list.CurrentSelection(0)), selected) << "step " << step;
+		ASSERT_EQ(list.fChanges, expectedChanges) << "step " << step;
+	}
+	EXPECT_GT(expectedChanges, 200) << "the walk changed the selection often";
+}
+
 class ListViewWindowTest : public testing::Test {
 protected:
 	void SetUp() override
@@ -386,6 +475,131 @@ TEST_F(ListViewWindowTest, EmptyingRowByRowReportsTheLostSelectionOnce)
 	Idle();
 	EXPECT_EQ(fWindow->Count(kSelection), 2u);
 	EXPECT_LT(Selected(), 0);
+}
+
+// Rows taken from above leave the selected row selected (its index moves
+// with it), the keys go on from it, and the list keeps its scrolling
+// origin while the rows move up under it.
+TEST_F(ListViewWindowTest, RemovingRowsAboveKeepsTheSelectedRowTheKeysAndTheScroll)
+{
+	float rowHeight = 0;
+	float visible = 0;
+	Locked(fWindow, [&] {
+		fList->MakeFocus(true);
+		fList->Select(20);
+		fList->ScrollToSelection();
+		rowHeight = fList->ItemAt(0)->Height();
+		visible = fList->Bounds().Height() + 1;
+	});
+	float scrolled = BarValue();
+	ASSERT_GT(scrolled, 0);
+	float max = -1;
+	float top = -1;
+	const char* text = nullptr;
+	Locked(fWindow, [&] {
+		for (int i = 0; i < 3; i++)
+			fList->RemoveItem(static_cast<int32>(0));
+		fScroll->ScrollBar(B_VERTICAL)->GetRange(nullptr, &max);
+		top = fList->Bounds().top;
+		text = TextOf(fList->ItemAt(fList->CurrentSelection(0)));
+	});
+	Idle();
+	EXPECT_EQ(Selected(), 17);
+	EXPECT_STREQ(text, "row 20");
+	EXPECT_EQ(fWindow->Count(kSelection), 1u) << "the selected row stayed";
+	EXPECT_EQ(BarValue(), scrolled);
+	EXPECT_EQ(top, scrolled);
+	EXPECT_FLOAT_EQ(max, (kRows - 3) * rowHeight - visible);
+
+	const char down[] = {B_DOWN_ARROW, 0};
+	HeadlessScreen::TypeKey(down);
+	ASSERT_TRUE(fWindow->WaitForCount(kSelection, 2));
+	Idle();
+	Locked(fWindow, [&] { text = TextOf(fList->ItemAt(fList->CurrentSelection(0))); });
+	EXPECT_STREQ(text, "row 21");
+}
+
+// However the list stood, taking row 0 until none is left ends with no
+// selection, the lost one reported once, the bar and the list at the top
+// and nothing left on the screen of the rows.
+TEST_F(ListViewWindowTest, EmptyingFromTheFrontLeavesNoSelectionAndTheBarAtTheTop)
+{
+	const struct {
+		const char* what;
+		int32 selected;	// -1: none
+		bool scrolled;	// to the selected row
+	} cases[] = {
+		{"nothing selected, at the top", -1, false},
+		{"the first row selected", 0, false},
+		{"the last row selected, scrolled to the end", kRows - 1, true},
+		{"a middle row selected, scrolled to it", 15, true},
+	};
+	size_t messages = 0;
+	for (const auto& c : cases) {
+		Locked(fWindow, [&] {
+			for (auto& item : fItems)
+				fList->AddItem(item.get());
+			if (c.selected >= 0)
+				fList->Select(c.selected);
+			if (c.scrolled)
+				fList->ScrollToSelection();
+		});
+		messages += c.selected >= 0 ? 2 : 0;	// the selection, then its loss
+		EXPECT_EQ(BarValue() > 0, c.scrolled) << c.what;
+		float max = -1;
+		float top = -1;
+		Locked(fWindow, [&] {
+			while (fList->RemoveItem(static_cast<int32>(0)) != nullptr) {
+			}
+			fScroll->ScrollBar(B_VERTICAL)->GetRange(nullptr, &max);
+			top = fList->Bounds().top;
+		});
+		Idle();
+		EXPECT_EQ(fWindow->Count(kSelection), messages) << c.what;
+		EXPECT_LT(Selected(), 0) << c.what;
+		EXPECT_EQ(BarValue(), 0) << c.what;
+		EXPECT_EQ(max, 0) << c.what;
+		EXPECT_EQ(top, 0) << c.what;
+		ExpectShownAsRedrawn(fWindow, c.what);
+	}
+}
+
+// Each change of the rows, in a list scrolled and with a row selected, is
+// shown as drawing the whole window again shows it: the list and its bar
+// ask for every pixel that changed to be drawn again.
+TEST_F(ListViewWindowTest, EachChangeOfTheRowsIsShownAsAFullRedrawShowsIt)
+{
+	for (const char* text : {"new first row", "new last row"})
+		fItems.push_back(std::make_unique<BStringItem>(text));
+	BListItem* first = fItems[kRows].get();
+	BListItem* last = fItems[kRows + 1].get();
+	const struct {
+		const char* what;
+		std::function<void(BListView*)> action;
+	} steps[] = {
+		{"row 20 selected and scrolled to", [](BListView* l) {
+			l->Select(20);
+			l->ScrollToSelection();
+		}},
+		{"the first row taken", [](BListView* l) { l->RemoveItem(static_cast<int32>(0)); }},
+		{"a row added at the front", [&](BListView* l) { l->AddItem(first, 0); }},
+		{"a row added at the end", [&](BListView* l) { l->AddItem(last); }},
+		{"the rows from 20 on taken",
+			[](BListView* l) { l->RemoveItems(20, l->CountItems() - 20); }},
+		{"all but two rows taken from the front", [](BListView* l) {
+			while (l->CountItems() > 2)
+				l->RemoveItem(static_cast<int32>(0));
+		}},
+		{"the last rows taken", [](BListView* l) { l->MakeEmpty(); }},
+		{"the rows back", [&](BListView* l) {
+			for (int i = 0; i < kRows; i++)
+				l->AddItem(fItems[i].get());
+		}},
+	};
+	for (const auto& step : steps) {
+		Locked(fWindow, [&] { step.action(fList); });
+		ExpectShownAsRedrawn(fWindow, step.what);
+	}
 }
 
 TEST_F(ListViewWindowTest, ClickSelectsTheRowUnderThePointer)
@@ -672,6 +886,18 @@ TEST_F(MultipleListViewTest, ShiftClickAfterAnInsertAboveReachesFromTheSameRow)
 	Locked(fWindow, [&] { ASSERT_TRUE(fList->AddItem(fItems.back().get(), 0)); });
 	ShiftClick(4);
 	EXPECT_EQ(SelectedTexts(), (std::vector<std::string>{"row 2", "row 3"}));
+}
+
+TEST_F(MultipleListViewTest, ShiftClickAfterRemovalsAboveReachesFromTheSameRow)
+{
+	HeadlessScreen::Click(RowOnScreen(5));
+	Idle();
+	Locked(fWindow, [&] {
+		ASSERT_NE(fList->RemoveItem(static_cast<int32>(0)), nullptr);
+		ASSERT_TRUE(fList->RemoveItems(0, 1));
+	});
+	ShiftClick(6);
+	EXPECT_EQ(SelectedTexts(), (std::vector<std::string>{"row 5", "row 6", "row 7", "row 8"}));
 }
 
 TEST_F(ListViewWindowTest, RangeInASingleListSelectsOneRow)

@@ -1,6 +1,7 @@
 // BScrollBar and BScrollView: the value scrolling the target, arrows, page
 // clicks, dragging the thumb, the wheel, and the scroll view placed around
 // its target and following its parent's size.
+#include <functional>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -187,6 +188,35 @@ TEST_F(ScrollBarTest, BarWithoutRangeIgnoresInput)
 	HeadlessScreen::Click(BarPoint((bounds.left + bounds.right) / 2, bounds.bottom - 3));
 	Idle();
 	EXPECT_EQ(Value(), 0);
+}
+
+// The bar is drawn again when its thumb or its range's presence changes,
+// and a change that shows nothing new may leave it as it is: after each
+// step the window shows what a full redraw shows.
+TEST_F(ScrollBarTest, EachChangeIsShownAsAFullRedrawShowsIt)
+{
+	const struct {
+		const char* what;
+		std::function<void(BScrollBar*)> action;
+	} steps[] = {
+		{"the thumb moved down", [](BScrollBar* b) { b->SetValue(300); }},
+		{"a longer thumb", [](BScrollBar* b) { b->SetProportion(0.3f); }},
+		{"a proportion that moves no pixel", [](BScrollBar* b) { b->SetProportion(0.301f); }},
+		{"a range that pulls the value in", [](BScrollBar* b) { b->SetRange(0, 100); }},
+		{"a longer range under the same value", [](BScrollBar* b) { b->SetRange(0, 899); }},
+		{"no range: no thumb, grey arrows", [](BScrollBar* b) { b->SetRange(0, 0); }},
+		{"a range again, the thumb at the top", [](BScrollBar* b) { b->SetRange(0, 899); }},
+		{"a range one longer, the thumb staying", [](BScrollBar* b) { b->SetRange(0, 900); }},
+		{"all of the content in view", [](BScrollBar* b) { b->SetProportion(1); }},
+		{"a bar too short for a track", [](BScrollBar* b) { b->Window()->ResizeBy(0, -85); }},
+		{"no range: arrows alone turn grey", [](BScrollBar* b) { b->SetRange(0, 0); }},
+		{"a range: arrows alone turn dark", [](BScrollBar* b) { b->SetRange(0, 899); }},
+	};
+	for (const auto& step : steps) {
+		Locked(fWindow, [&] { step.action(fBar); });
+		ExpectShownAsRedrawn(fWindow, step.what);
+	}
+	EXPECT_LT(BarBounds().Height(), 2 * BarBounds().Width()) << "the last steps had no track";
 }
 
 TEST(ScrollViewLayout, EnclosesTheTargetWhereItStood)

@@ -1,6 +1,7 @@
 // Shared by the widget tests: a window that records the messages it is sent,
 // helpers to run code under its lock and to find a view's point on the
-// screen, and a tolerant comparison of a snapshot with a golden image.
+// screen, a check that a window shows what a full redraw shows, and a
+// tolerant comparison of a snapshot with a golden image.
 #pragma once
 
 #include <algorithm>
@@ -107,6 +108,36 @@ inline void CloseAndWait(BWindow* window)
 {
 	ASSERT_TRUE(window->Lock());
 	window->Quit();
+}
+
+// Expects the window to show what drawing all of it again shows: after
+// their last changes the views asked to be drawn again wherever they look
+// different now.
+inline void ExpectShownAsRedrawn(BWindow* window, const std::string& what)
+{
+	Idle();
+	BRect bounds;
+	Locked(window, [&] { bounds = window->Bounds(); });
+	auto shown = [&] {
+		std::vector<rgb_color> pixels;
+		for (int32 y = 0; y <= int32(bounds.Height()); y++) {
+			for (int32 x = 0; x <= int32(bounds.Width()); x++)
+				pixels.push_back(HeadlessScreen::WindowPixel(window, x, y));
+		}
+		return pixels;
+	};
+	std::vector<rgb_color> before = shown();
+	Locked(window, [&] {
+		for (int32 i = 0; i < window->CountChildren(); i++)
+			window->ChildAt(i)->Invalidate();
+	});
+	Idle();
+	std::vector<rgb_color> after = shown();
+	ASSERT_EQ(before.size(), after.size());
+	size_t differing = 0;
+	for (size_t i = 0; i < before.size(); i++)
+		differing += before[i] != after[i] ? 1 : 0;
+	EXPECT_EQ(differing, 0u) << what << ": pixels left as they were before the change";
 }
 
 // The largest difference between two pixels in any of red, green and blue.
