@@ -252,6 +252,50 @@ protected:
 			EXPECT_EQ(Xprop(window, property), expected) << property;
 	}
 
+	::Window ActiveWindow()
+	{
+		std::vector<unsigned long> active = Longs(DefaultRootWindow(fDisplay),
+			AtomNamed("_NET_ACTIVE_WINDOW"));
+		return active.size() == 1 ? active[0] : 0;
+	}
+
+	// The window manager's stacking order of its clients, bottom to top.
+	std::vector<unsigned long> Stacking()
+	{
+		return Longs(DefaultRootWindow(fDisplay), AtomNamed("_NET_CLIENT_LIST_STACKING"));
+	}
+
+	bool StartWindowManager(const std::string& manager)
+	{
+		// The manager alone reads the system's folders: without its theme
+		// it does not run at all. The program under test still sees only
+		// the test's own.
+		if (!fManager.Start({"/usr/bin/env", "XDG_DATA_DIRS=/usr/share", "XDG_CONFIG_DIRS=/etc/xdg",
+				manager, "--sm-disable"}, fFolder + "/openbox.out"))
+			return false;
+		::Window root = DefaultRootWindow(fDisplay);
+		Atom check = AtomNamed("_NET_SUPPORTING_WM_CHECK");
+		return WaitUntil([&] {
+			std::vector<unsigned long> named = Longs(root, check);
+			return named.size() == 1 && Longs(named[0], check) == named;
+		});
+	}
+
+	// Starts the program and waits for its window to be shown and active.
+	void StartActive(::Window* window)
+	{
+		ASSERT_TRUE(StartLinkwright(&fLinkwright));
+		ASSERT_TRUE(WaitForWindow("Linkwright", window)) << Output();
+		ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == *window; }))
+			<< "the window manager did not activate the new window";
+	}
+
+	void ExpectEnds(ChildProcess& process)
+	{
+		EXPECT_TRUE(process.WaitForExit(kStepLimit)) << Output();
+		EXPECT_EQ(process.ExitStatus(), 0) << Output();
+	}
+
 	std::string SettingsPath() const
 	{
 		return std::string(getenv("XDG_CONFIG_HOME")) + "/Linkwright.bmsg";
@@ -446,6 +490,99 @@ TEST_F(WindowManagerTest, WindowsCarryTheirPropertiesAnswerPingsAndEndTheLaunch)
 		Key("Escape");
 		EXPECT_TRUE(WaitUntil([&] { return !Viewable(popUp); })) << "Escape did not close it";
 		EXPECT_EQ(GrabKeyboardAsAnotherClient(), GrabSuccess);
+	}
+}
+
+TEST_F(WindowManagerTest, AtHomeUnderAReparentingWindowManager)
+{
+	std::string openbox = FindOnPath("openbox");
+	if (openbox.empty())
+		GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
+	ASSERT_TRUE(StartWindowManager(openbox)) << ReadFile(fFolder + "/openbox.out");
+	::Window main = 0;
+	StartActive(&main);
+	{
+		SCOPED_TRACE("a second launch brings a minimised window back");
+		ASSERT_EQ(Run(fXdotool, {"windowminimize", std::to_string(main)}).exitStatus, 0);
+		ASSERT_TRUE(WaitUntil([&] { return !Viewable(main); })) << "not minimised";
+		ChildProcess second;
+		ASSERT_TRUE(StartLinkwright(&second));
+		ExpectEnds(second);
+		EXPECT_TRUE(WaitUntil([&] { return Viewable(main); })) << "still minimised";
+		EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; })) << "not active";
+	}
+	{
+		SCOPED_TRACE("the about alert stays above the main window after a click on it");
+		Key("F1");
+		::Window alert = 0;
+		ASSERT_TRUE(WaitForWindow("About Linkwright", &alert)) << Output();
+		XDeleteProperty(fDisplay, main, AtomNamed("_NET_WM_USER_TIME"));
+		XSync(fDisplay, False);
+		Click(main, 56, 14);
+		// The press has reached the program once it set the user time; the
+		// window manager restacked before it let the press through.
+		ASSERT_TRUE(WaitUntil([&] {
+			return Longs(main, AtomNamed("_NET_WM_USER_TIME")).size() == 1;
+		})) << "the click did not reach the main window";
+		std::vector<unsigned long> stacking = Stacking();
+		auto mainAt = std::find(stacking.begin(), stacking.end(), main);
+		auto alertAt = std::find(stacking.begin(), stacking.end(), alert);
+		ASSERT_NE(mainAt, stacking.end());
+		ASSERT_NE(alertAt, stacking.end());
+		EXPECT_GT(alertAt, mainAt) << "the alert went under the main window";
+		ASSERT_EQ(Run(fXdotool, {"windowactivate", "--sync", std::to_string(alert)}).exitStatus,
+			0);
+		Key("Return");
+		ASSERT_TRUE(WaitUntil([&] { return WindowsNamed("About Linkwright").empty(); }))
+			<< "Return did not close the alert";
+	}
+	{
+		SCOPED_TRACE("the open pop-up holds the keyboard; once closed it lets it go");
+		Click(main, kMenuFieldX, kMenuFieldY);
+		::Window popUp = 0;
+		ASSERT_TRUE(WaitForPopUp(&popUp)) << "the pop-up menu did not open";
+		EXPECT_TRUE(WaitUntil([&] { return GrabKeyboardAsAnotherClient() == AlreadyGrabbed; }));
+		Key("Escape");
+		ASSERT_TRUE(WaitUntil([&] { return !Viewable(popUp); })) << "Escape did not close it";
+		EXPECT_EQ(GrabKeyboardAsAnotherClient(), GrabSuccess);
+	}
+	{
+		SCOPED_TRACE("Alt+W closes the window");
+		ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }));
+		Key("alt+w");
+		ExpectEnds(fLinkwright);
+	}
+	int contentX = 0;
+	int contentY = 0;
+	{
+		SCOPED_TRACE("Alt+Q ends the program with the frame where the window was moved");
+		StartActive(&main);
+		ASSERT_EQ(Run(fXdotool, {"windowmove", std::to_string(main), "150", "170"}).exitStatus,
+			0);
+		ASSERT_TRUE(WaitUntil([&] {
+			int x = 0;
+			int y = 0;
+			ContentPosition(main, &x, &y);
+			return x == 150 && y == 170;
+		})) << "the window did not move";
+		ASSERT_TRUE(ContentPosition(main, &contentX, &contentY));
+		Key("alt+q");
+		ExpectEnds(fLinkwright);
+		BRect saved;
+		ASSERT_TRUE(SavedFrame(&saved));
+		EXPECT_EQ(saved.left, contentX);
+		EXPECT_EQ(saved.top, contentY);
+	}
+	for (int restart = 1; restart <= 5; restart++) {
+		SCOPED_TRACE("restart " + std::to_string(restart) + " lands where the window was");
+		StartActive(&main);
+		int x = 0;
+		int y = 0;
+		EXPECT_TRUE(WaitUntil([&] {
+			return ContentPosition(main, &x, &y) && x == contentX && y == contentY;
+		})) << x << ", " << y << " instead of " << contentX << ", " << contentY;
+		Key("alt+q");
+		ExpectEnds(fLinkwright);
 	}
 }
 
