@@ -16,6 +16,9 @@ struct DisplayWindowSettings {
 	BRect frame;	// content area in screen coordinates
 	BString title;
 	bool popup = false;
+	// An alert or a panel: it belongs to the application's frontmost main
+	// window.
+	bool secondary = false;
 	bool notZoomable = false;
 	bool notResizable = false;
 	bool notClosable = false;

@@ -74,11 +74,9 @@ X11Backend::X11Backend(Display* display)
 	if (DefaultDepth(display, screen) < 24 || visual->red_mask != 0xff0000
 		|| visual->green_mask != 0xff00 || visual->blue_mask != 0xff)
 		fprintf(stderr, "the X display's visual is not 24-bit RGB; colours will be wrong\n");
-	fAtoms.protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-	fAtoms.deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-	fAtoms.motifHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-	fAtoms.netName = XInternAtom(display, "_NET_WM_NAME", False);
-	fAtoms.utf8String = XInternAtom(display, "UTF8_STRING", False);
+	InternAtoms();
+	fIdentity = X11Identity::OfRunningProgram();
+	CreateLeader();
 	if (fLoop.InitCheck() != B_OK) {
 		fprintf(stderr, "cannot make the display thread's wake-up: %s\n",
 			status_text(fLoop.InitCheck()));
@@ -138,6 +136,7 @@ void X11Backend::Remove(X11Window* window)
 	XFlush(fDisplay);
 	std::erase(fWindows, window);
 	std::erase(fShownPopups, window);
+	Forget(window);
 	fInput.Forget(window);
 }
 

@@ -4,7 +4,10 @@
 // key are read here from the event's state and keysym. Expose repaints from
 // the shown pixels; ConfigureNotify becomes B_WINDOW_MOVED and
 // B_WINDOW_RESIZED with the content's root position; WM_DELETE_WINDOW
-// becomes B_QUIT_REQUESTED; focus changes become B_WINDOW_ACTIVATED.
+// becomes B_QUIT_REQUESTED and _NET_WM_PING is answered; focus changes
+// become B_WINDOW_ACTIVATED. Presses and keys set the window's
+// _NET_WM_USER_TIME; the first map of the window that carries a startup ID
+// completes the launch.
 #include "X11Backend.h"
 
 #include <X11/Xlib.h>
@@ -174,12 +177,18 @@ void X11Backend::HandleEvent(XEvent& event)
 		case ConfigureNotify:
 			HandleConfigure(window, event);
 			break;
+		case MapNotify:
+			CompleteStartup(window);
+			break;
 		case ClientMessage:
 		{
 			const XClientMessageEvent& message = event.xclient;
-			if (message.message_type == fAtoms.protocols
-				&& (Atom)message.data.l[0] == fAtoms.deleteWindow)
+			if (message.message_type != fAtoms.protocols)
+				break;
+			if ((Atom)message.data.l[0] == fAtoms.deleteWindow)
 				client->PostDisplayMessage(new BMessage(B_QUIT_REQUESTED));
+			else if ((Atom)message.data.l[0] == fAtoms.ping)
+				AnswerPing(event);
 			break;
 		}
 		case FocusIn:
@@ -187,6 +196,8 @@ void X11Backend::HandleEvent(XEvent& event)
 		{
 			if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab)
 				break;
+			if (event.type == FocusIn && window->IsMain())
+				fFrontmost = window;
 			BMessage* message = new BMessage(B_WINDOW_ACTIVATED);
 			message->AddBool("active", event.type == FocusIn);
 			client->PostDisplayMessage(message);
@@ -202,6 +213,7 @@ void X11Backend::HandleButtonPress(X11Window* window, XEvent& event)
 {
 	const XButtonEvent& press = event.xbutton;
 	bigtime_t now = system_time();
+	NoteUserTime(window, press.time);
 	if (press.button == Button4 || press.button == Button5) {
 		window->Client()->PostDisplayMessage(InputBuilder::Wheel(
 			PointerOf(press.x, press.y, press.x_root, press.y_root, Buttons(press.state),
@@ -220,6 +232,7 @@ void X11Backend::HandleButtonPress(X11Window* window, XEvent& event)
 void X11Backend::HandleKeyPress(X11Window* window, XEvent& event)
 {
 	XKeyEvent& press = event.xkey;
+	NoteUserTime(window, press.time);
 	char latin[8];
 	KeySym symbol = NoSymbol;
 	XLookupString(&press, latin, sizeof(latin), &symbol, nullptr);

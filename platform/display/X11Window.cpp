@@ -2,14 +2,15 @@
 // hints and properties, and the copy of its shown pixels to the server.
 #include "X11Window.h"
 
-#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 #include <X11/Xutil.h>
 
 #include "X11Backend.h"
 #include "X11Geometry.h"
+#include "X11Properties.h"
 
 X11Window::X11Window(X11Backend* backend, DisplayClient* client, const void* owner,
 	const DisplayWindowSettings& settings)
@@ -61,14 +62,17 @@ void X11Window::SetSizeLimits(float minWidth, float maxWidth, float minHeight, f
 void X11Window::Show()
 {
 	fBackend->Queue([this] {
+		if (fSettings.secondary)
+			ApplyTransientFor();
+		if (!IsPopup())
+			ApplyStartupId();
 		XMapRaised(Xd(), fWindow);
+		bool wasShown = fShownOnScreen;
 		fShownOnScreen = true;
-		if (IsPopup()) {
-			fBackend->fShownPopups.push_back(this);
-			XGrabPointer(Xd(), fWindow, False,
-				ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-				GrabModeAsync, None, None, CurrentTime);
-		}
+		if (IsMain())
+			fBackend->fFrontmost = this;
+		if (IsPopup() && !wasShown)
+			Grab();
 	});
 }
 
@@ -80,9 +84,10 @@ void X11Window::Hide()
 void X11Window::Activate()
 {
 	fBackend->Queue([this] {
-		XRaiseWindow(Xd(), fWindow);
 		if (fShownOnScreen)
-			XSetInputFocus(Xd(), fWindow, RevertToParent, CurrentTime);
+			fBackend->ActivateWindow(this);
+		else
+			XRaiseWindow(Xd(), fWindow);
 	});
 }
 
@@ -101,11 +106,7 @@ void X11Window::Create()
 		CWBackPixel | CWOverrideRedirect | CWEventMask, &attributes);
 	fGC = XCreateGC(display, fWindow, 0, nullptr);
 	fReported = fSettings.frame;
-	XSetWMProtocols(display, fWindow, &fBackend->fAtoms.deleteWindow, 1);
-	XClassHint classHint;
-	classHint.res_name = const_cast<char*>(program_invocation_short_name);
-	classHint.res_class = const_cast<char*>("Linkwright");
-	XSetClassHint(display, fWindow, &classHint);
+	ApplyIdentity();
 	ApplyTitle();
 	ApplyHints();
 	if (fSettings.notZoomable || fSettings.notResizable)
@@ -128,18 +129,81 @@ void X11Window::Unmap()
 		return;
 	fShownOnScreen = false;
 	XUnmapWindow(Xd(), fWindow);
+	if (fBackend->fFrontmost == this)
+		fBackend->fFrontmost = nullptr;
 	if (IsPopup()) {
 		std::erase(fBackend->fShownPopups, this);
+		XUngrabKeyboard(Xd(), CurrentTime);
 		XUngrabPointer(Xd(), CurrentTime);
 	}
+}
+
+// The pointer and the keyboard: a click anywhere reaches the pop-up with
+// its own coordinates (owner events off), and so does every key, wherever
+// the focus would have gone.
+void X11Window::Grab()
+{
+	fBackend->fShownPopups.push_back(this);
+	XGrabPointer(Xd(), fWindow, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+		GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+	XGrabKeyboard(Xd(), fWindow, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+}
+
+// What every window of the application says of it: its class, group and
+// leader, process, host and icon, the protocols it answers, its type.
+void X11Window::ApplyIdentity()
+{
+	Display* display = Xd();
+	const X11Backend::Atoms& atoms = fBackend->fAtoms;
+	const X11Identity& identity = fBackend->fIdentity;
+	Atom protocols[] = {atoms.deleteWindow, atoms.ping};
+	XSetWMProtocols(display, fWindow, protocols, 2);
+	XClassHint classHint;
+	classHint.res_name = const_cast<char*>(identity.instance.c_str());
+	classHint.res_class = const_cast<char*>(identity.className.c_str());
+	XSetClassHint(display, fWindow, &classHint);
+	XWMHints hints = {};
+	hints.flags = InputHint | StateHint | WindowGroupHint;
+	hints.input = IsPopup() ? False : True;
+	hints.initial_state = NormalState;
+	hints.window_group = fBackend->fLeader;
+	XSetWMHints(display, fWindow, &hints);
+	SetWindowProperty(display, fWindow, atoms.clientLeader, fBackend->fLeader);
+	SetCardinals(display, fWindow, atoms.pid, {(unsigned long)getpid()});
+	SetClientMachine(display, fWindow);
+	if (!identity.icon.empty())
+		SetCardinals(display, fWindow, atoms.icon, identity.icon);
+	Atom type = IsPopup() ? atoms.typePopupMenu
+		: fSettings.secondary ? atoms.typeDialog : atoms.typeNormal;
+	SetAtomProperty(display, fWindow, atoms.windowType, type);
+}
+
+// Above the frontmost main window, in its group: it stays over it, goes
+// with it between desktops and is no application of its own.
+void X11Window::ApplyTransientFor()
+{
+	X11Window* main = fBackend->FrontmostMainWindow();
+	if (main != nullptr)
+		XSetTransientForHint(Xd(), fWindow, main->XWindow());
+}
+
+// The first window shown carries the launcher's ID; once it is on the
+// screen the launch is complete (X11Backend::CompleteStartup).
+void X11Window::ApplyStartupId()
+{
+	if (fBackend->fIdentity.startupId.empty() || fBackend->fStartupWindow != nullptr)
+		return;
+	SetUtf8Property(Xd(), fWindow, fBackend->fAtoms.startupId, fBackend->fIdentity.startupId);
+	fBackend->fStartupWindow = this;
 }
 
 void X11Window::ApplyTitle()
 {
 	const char* title = fSettings.title.String();
 	XStoreName(Xd(), fWindow, title);
-	XChangeProperty(Xd(), fWindow, fBackend->fAtoms.netName, fBackend->fAtoms.utf8String, 8,
-		PropModeReplace, (const unsigned char*)title, (int)strlen(title));
+	XSetIconName(Xd(), fWindow, title);
+	SetUtf8Property(Xd(), fWindow, fBackend->fAtoms.netName, title);
+	SetUtf8Property(Xd(), fWindow, fBackend->fAtoms.netIconName, title);
 }
 
 void X11Window::ApplyHints()

@@ -392,6 +392,7 @@ void BWindow::Initialize(BRect frame, const char* title, window_type type, uint3
 	settings.frame = frame;
 	settings.title = p.title;
 	settings.popup = type == B_POPUP_WINDOW;
+	settings.secondary = type == B_MODAL_WINDOW || type == B_FLOATING_WINDOW;
 	settings.notZoomable = (flags & B_NOT_ZOOMABLE) != 0;
 	settings.notResizable = (flags & B_NOT_RESIZABLE) != 0;
 	settings.notClosable = (flags & B_NOT_CLOSABLE) != 0;

@@ -284,9 +284,12 @@ TEST_F(X11ChildTest, WindowAppearsWithItsFrameAndPixels)
 	ASSERT_TRUE(WaitUntil([&] { return (xWindow = FindWindow("x11 frame")) != 0; }));
 	EXPECT_EQ(FrameOf(xWindow), BRect(100, 80, 299, 179));
 
+	// The executable's file name, not the name it was run by
+	// (/proc/self/exe); this program has no resources to spell its class.
 	XClassHint classHint;
 	ASSERT_TRUE(XGetClassHint(fDisplay, xWindow, &classHint));
-	EXPECT_STREQ(classHint.res_class, "Linkwright");
+	EXPECT_STREQ(classHint.res_name, "test_display");
+	EXPECT_STREQ(classHint.res_class, "Test_display");
 	XFree(classHint.res_name);
 	XFree(classHint.res_class);
 

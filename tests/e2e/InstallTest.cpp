@@ -41,6 +41,8 @@ TEST(InstallTest, DesktopEntryAndIconsComeAndGo)
 		"Icon=linkwright",
 		"Categories=Settings;DesktopSettings;",
 		"Terminal=false",
+		"StartupNotify=true",
+		"StartupWMClass=Linkwright",
 	}));
 
 	// Each installed icon is what lw icon makes of the installed program.

@@ -25,12 +25,14 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "DisplayBackend.h"
 #include "EventLoop.h"
 #include "InputBuilder.h"
+#include "X11Identity.h"
 
 class X11Window;
 struct _XDisplay;
@@ -56,9 +58,25 @@ private:
 	struct Atoms {
 		unsigned long protocols;
 		unsigned long deleteWindow;
+		unsigned long ping;
 		unsigned long motifHints;
 		unsigned long netName;
+		unsigned long netIconName;
 		unsigned long utf8String;
+		unsigned long icon;
+		unsigned long pid;
+		unsigned long clientLeader;
+		unsigned long userTime;
+		unsigned long windowType;
+		unsigned long typeNormal;
+		unsigned long typeDialog;
+		unsigned long typePopupMenu;
+		unsigned long activeWindow;
+		unsigned long supportingCheck;
+		unsigned long startupId;
+		unsigned long startupInfoBegin;
+		unsigned long startupInfo;
+		unsigned long timestamp;
 	};
 
 	X11Backend(_XDisplay* display);
@@ -77,9 +95,37 @@ private:
 	X11Window* FindByXWindow(unsigned long xWindow) const;
 	X11Window* TopmostPopup() const;
 
+	// X11Manager.cpp: what the window manager and launchers are told and
+	// asked. The leader is an unmapped window that names the application's
+	// group and carries its identity.
+	void InternAtoms();
+	void CreateLeader();
+	// A window manager that follows the conventions runs now.
+	bool HasWindowManager();
+	// Asks the window manager to bring the window forward (it de-iconifies
+	// it and switches to its desktop as it decides); without one, raises
+	// and focuses it.
+	void ActivateWindow(X11Window* window);
+	// The server's current time, from a property change of the leader.
+	unsigned long ServerTime();
+	void AnswerPing(const union _XEvent& event);
+	void NoteUserTime(X11Window* window, unsigned long time);
+	// Ends the launcher's startup notification once the first window that
+	// carries its ID is shown.
+	void CompleteStartup(X11Window* window);
+	void SendStartupMessage(const std::string& text);
+	// The main window (not a pop-up, not an alert or panel) that was last
+	// focused or shown, or null.
+	X11Window* FrontmostMainWindow() const;
+	void Forget(X11Window* window);
+
 	_XDisplay* fDisplay;
 	EventLoop fLoop;
 	Atoms fAtoms;
+	X11Identity fIdentity;
+	unsigned long fLeader = 0;
+	X11Window* fFrontmost = nullptr;
+	X11Window* fStartupWindow = nullptr;
 	int32 fScreenWidth;
 	int32 fScreenHeight;
 	std::thread fThread;

@@ -1,10 +1,15 @@
 // X11Window: one BWindow's X window, made unmapped with the window. It
-// carries the title (WM_NAME and _NET_WM_NAME), WM_CLASS ("Linkwright" and
-// the program's name), WM_NORMAL_HINTS with the size limits and
-// StaticGravity (so that the position the program sets, and Frame(), is the
-// content's under a reparenting window manager too), _MOTIF_WM_HINTS without
-// the functions the window lacks, and WM_DELETE_WINDOW. A pop-up is
-// override-redirect and grabs the pointer while it is shown.
+// carries the title (WM_NAME and _NET_WM_NAME, and the icon names),
+// the application's identity (X11Identity: WM_CLASS, _NET_WM_ICON; and
+// WM_HINTS and WM_CLIENT_LEADER naming the back end's leader window as its
+// group, _NET_WM_PID, WM_CLIENT_MACHINE), WM_NORMAL_HINTS with the size
+// limits and StaticGravity (so that the position the program sets, and
+// Frame(), is the content's under a reparenting window manager too),
+// _MOTIF_WM_HINTS without the functions the window lacks, WM_DELETE_WINDOW
+// and _NET_WM_PING, and its _NET_WM_WINDOW_TYPE: normal, dialog for alerts
+// and panels (transient for the frontmost main window when shown), pop-up
+// menu for pop-ups. A pop-up is override-redirect and grabs the pointer and
+// the keyboard while it is shown.
 //
 // The calls of DisplayWindow come from the window's thread and become
 // commands for the display thread; everything but the shown pixels is
@@ -36,6 +41,8 @@ public:
 	// Copies an area of the shown pixels to the X window.
 	void PutPixels(PixelRect area);
 	::Window XWindow() const { return fWindow; }
+	// Neither a pop-up nor an alert or panel.
+	bool IsMain() const { return !IsPopup() && !fSettings.secondary; }
 
 protected:
 	// Schedules the changed area's copy to the X window, joined with any
@@ -47,6 +54,10 @@ private:
 	friend class X11Backend;
 
 	void Unmap();
+	void Grab();
+	void ApplyIdentity();
+	void ApplyTransientFor();
+	void ApplyStartupId();
 	void ApplyTitle();
 	void ApplyHints();
 	void ApplyMotifHints();
