@@ -491,6 +491,24 @@ TEST_F(WindowManagerTest, WindowsCarryTheirPropertiesAnswerPingsAndEndTheLaunch)
 		EXPECT_TRUE(WaitUntil([&] { return !Viewable(popUp); })) << "Escape did not close it";
 		EXPECT_EQ(GrabKeyboardAsAnotherClient(), GrabSuccess);
 	}
+	// Every other way out gives both grabs back too.
+	const struct {
+		const char* way;
+		std::vector<std::string> xdotool;
+	} kWaysOut[] = {
+		{"a choice", {"key", "Return"}},
+		{"a click outside", {"mousemove", "1000", "700", "click", "1"}},
+	};
+	for (const auto& out : kWaysOut) {
+		SCOPED_TRACE(std::string("the pop-up gives the keyboard back after ") + out.way);
+		Click(main, kMenuFieldX, kMenuFieldY);
+		::Window popUp = 0;
+		ASSERT_TRUE(WaitForPopUp(&popUp)) << "the pop-up menu did not open";
+		EXPECT_TRUE(WaitUntil([&] { return GrabKeyboardAsAnotherClient() == AlreadyGrabbed; }));
+		ASSERT_EQ(Run(fXdotool, out.xdotool).exitStatus, 0);
+		EXPECT_TRUE(WaitUntil([&] { return !Viewable(popUp); })) << "the menu stayed open";
+		EXPECT_TRUE(WaitUntil([&] { return GrabKeyboardAsAnotherClient() == GrabSuccess; }));
+	}
 }
 
 TEST_F(WindowManagerTest, AtHomeUnderAReparentingWindowManager)
