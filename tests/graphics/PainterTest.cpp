@@ -38,6 +38,19 @@ PaintStyle Black()
 	return style;
 }
 
+// The pixels of a 2 x 2 CMAP8 bitmap as the painter reads them.
+BitmapPixels TwoByTwo(const BBitmap& bitmap)
+{
+	BitmapPixels source;
+	source.bits = static_cast<const uint8*>(bitmap.Bits());
+	source.width = 2;
+	source.height = 2;
+	source.bytesPerRow = bitmap.BytesPerRow();
+	source.space = B_CMAP8;
+	source.palette = system_colors()->color_list;
+	return source;
+}
+
 }	// namespace
 
 TEST(PainterTest, FillRectCoversBothEdges)
@@ -187,13 +200,7 @@ TEST(PainterTest, BitmapsLandAtTheirLeftTopAndOverKeepsTheBackground)
 	const uint8 rows[8] = {black, B_TRANSPARENT_MAGIC_CMAP8, 0, 0, B_TRANSPARENT_MAGIC_CMAP8, black,
 		0, 0};
 	bitmap.SetBits(rows, 8, 0, B_CMAP8);
-	BitmapPixels source;
-	source.bits = static_cast<const uint8*>(bitmap.Bits());
-	source.width = 2;
-	source.height = 2;
-	source.bytesPerRow = bitmap.BytesPerRow();
-	source.space = B_CMAP8;
-	source.palette = system_colors()->color_list;
+	BitmapPixels source = TwoByTwo(bitmap);
 
 	Framebuffer over(5, 4);
 	BPainter overPainter(over);
@@ -377,13 +384,7 @@ TEST(PainterTest, BitmapsAreBlocksAtTwoAndMixedAtOneAndAHalf)
 	uint8 white = index_for_color(make_color(255, 255, 255));
 	const uint8 rows[8] = {black, white, 0, 0, white, black, 0, 0};
 	bitmap.SetBits(rows, 8, 0, B_CMAP8);
-	BitmapPixels source;
-	source.bits = static_cast<const uint8*>(bitmap.Bits());
-	source.width = 2;
-	source.height = 2;
-	source.bytesPerRow = bitmap.BytesPerRow();
-	source.space = B_CMAP8;
-	source.palette = system_colors()->color_list;
+	BitmapPixels source = TwoByTwo(bitmap);
 	PaintStyle style;
 	style.mode = B_OP_OVER;
 
