@@ -1,5 +1,6 @@
 // DisplayBackend: making the process's back end, the one that DisplayChoice
-// names. LW_SCREEN is read here and nowhere else.
+// names. LW_SCREEN is read here and nowhere else; it gives the headless
+// screen in device pixels.
 #include "DisplayBackend.h"
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 
 #include "DisplayChoice.h"
 #include "HeadlessBackend.h"
+#include "ScaleFactor.h"
 #include "X11Backend.h"
 
 namespace {
@@ -51,7 +53,8 @@ DisplayBackend* MakeBackend()
 	int32 width;
 	int32 height;
 	HeadlessScreenSize(&width, &height);
-	return new HeadlessBackend(width, height);
+	// No X resources: the headless screen takes only the variables.
+	return new HeadlessBackend(width, height, scale_factor_of_process(nullptr));
 }
 
 }	// namespace

@@ -52,8 +52,9 @@ private:
 	HeadlessBackend* fBackend;
 };
 
-HeadlessBackend::HeadlessBackend(int32 width, int32 height)
+HeadlessBackend::HeadlessBackend(int32 width, int32 height, DeviceScale scale)
 	:
+	DisplayBackend(scale),
 	fWidth(width),
 	fHeight(height)
 {
@@ -72,7 +73,8 @@ std::unique_ptr<DisplayWindow> HeadlessBackend::CreateWindow(DisplayClient* clie
 
 BRect HeadlessBackend::ScreenFrame()
 {
-	return BRect(0, 0, fWidth - 1, fHeight - 1);
+	DeviceScale scale = Scale();
+	return BRect(0, 0, scale.LogicalLength(fWidth) - 1, scale.LogicalLength(fHeight) - 1);
 }
 
 void HeadlessBackend::Remove(HeadlessWindow* window)
@@ -302,8 +304,8 @@ Framebuffer HeadlessBackend::Compose()
 	std::lock_guard<std::mutex> guard(fLock);
 	for (HeadlessWindow* window : fStack) {
 		Framebuffer pixels = window->ShownPixels();
-		int32 left = ScreenPlace(window->fFrame.left);
-		int32 top = ScreenPlace(window->fFrame.top);
+		int32 left = Scale().Edge(ScreenPlace(window->fFrame.left));
+		int32 top = Scale().Edge(ScreenPlace(window->fFrame.top));
 		PixelRect area = PixelRect{left, top, left + pixels.Width() - 1, top + pixels.Height() - 1}
 			.Intersect(screen.Extent());
 		if (area.IsEmpty())
@@ -321,12 +323,14 @@ uint32 HeadlessBackend::ScreenPixel(int32 x, int32 y)
 	if (x < 0 || y < 0 || x >= fWidth || y >= fHeight)
 		return 0;
 	std::lock_guard<std::mutex> guard(fLock);
+	DeviceScale scale = Scale();
 	for (auto shown = fStack.rbegin(); shown != fStack.rend(); ++shown) {
 		BRect frame = (*shown)->fFrame;
-		int32 left = ScreenPlace(frame.left);
-		int32 top = ScreenPlace(frame.top);
-		if (x >= left && y >= top && x <= left + ScreenPlace(frame.Width())
-			&& y <= top + ScreenPlace(frame.Height()))
+		int32 left = scale.Edge(ScreenPlace(frame.left));
+		int32 top = scale.Edge(ScreenPlace(frame.top));
+		int32 right = scale.Edge(ScreenPlace(frame.left) + ScreenPlace(frame.Width()) + 1) - 1;
+		int32 bottom = scale.Edge(ScreenPlace(frame.top) + ScreenPlace(frame.Height()) + 1) - 1;
+		if (x >= left && y >= top && x <= right && y <= bottom)
 			return (*shown)->ShownPixel(x - left, y - top);
 	}
 	return kDesktopPixel;

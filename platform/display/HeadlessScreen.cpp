@@ -33,6 +33,12 @@ BRect HeadlessScreen::Frame()
 	return backend != nullptr ? backend->ScreenFrame() : BRect();
 }
 
+float HeadlessScreen::ScaleFactor()
+{
+	HeadlessBackend* backend = Backend();
+	return backend != nullptr ? backend->Scale().Factor() : 1.0f;
+}
+
 void HeadlessScreen::MoveMouse(BPoint where)
 {
 	if (HeadlessBackend* backend = Backend())

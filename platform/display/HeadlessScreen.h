@@ -3,7 +3,9 @@
 // (LW_DISPLAY=headless, as the test main sets); otherwise they do nothing
 // and report failure. Points are in screen coordinates; input is routed as
 // HeadlessBackend.h describes and arrives in the windows' queues as the X11
-// back end's would.
+// back end's would. Points and the frame are logical pixels, as the
+// program's; pixels and snapshots are the screen's device pixels (the same
+// at a scale factor of 1).
 #pragma once
 
 #include "GraphicsDefs.h"
@@ -16,6 +18,8 @@ class HeadlessScreen {
 public:
 	static bool IsActive();	// the headless back end is in use
 	static BRect Frame();
+	// The scale factor the screen took (LW_SCALE or GDK_SCALE).
+	static float ScaleFactor();
 
 	static void MoveMouse(BPoint where);
 	static void MouseDown(BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON);
@@ -35,6 +39,6 @@ public:
 	static status_t WriteScreenPNG(const char* path);
 	static status_t WriteWindowPNG(BWindow* window, const char* path);
 	static rgb_color ScreenPixel(int32 x, int32 y);
-	// In the window's bounds coordinates, as last shown.
+	// In the window's device pixels, as last shown.
 	static rgb_color WindowPixel(BWindow* window, int32 x, int32 y);
 };

@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 
+#include "ScaleFactor.h"
 #include "X11Geometry.h"
 #include "X11Window.h"
 
@@ -63,6 +64,7 @@ X11Backend* X11Backend::Connect(const char* displayName)
 
 X11Backend::X11Backend(Display* display)
 	:
+	DisplayBackend(scale_factor_of_process(XResourceManagerString(display))),
 	fDisplay(display)
 {
 	XSetErrorHandler(HandleXError);
@@ -101,14 +103,15 @@ std::unique_ptr<DisplayWindow> X11Backend::CreateWindow(DisplayClient* client, c
 
 BRect X11Backend::ScreenFrame()
 {
-	return BRect(0, 0, fScreenWidth - 1, fScreenHeight - 1);
+	return BRect(0, 0, Scale().LogicalLength(fScreenWidth) - 1,
+		Scale().LogicalLength(fScreenHeight) - 1);
 }
 
 // The window takes the frame that its X window gets, so that Frame(), and
 // what a program saves of it, is where the window really is.
 BRect X11Backend::FitFrame(BRect frame) const
 {
-	return FrameOf(GeometryOf(frame));
+	return FrameOf(GeometryOf(frame, Scale()), Scale());
 }
 
 void X11Backend::Wake()

@@ -65,10 +65,13 @@ uint32 ButtonFor(unsigned int button)
 	}
 }
 
-// The pointer of a button or motion event; buttons are those held after it.
-PointerState PointerOf(int x, int y, int rootX, int rootY, uint32 buttons, unsigned int state)
+// The pointer of a button or motion event in logical pixels; buttons are
+// those held after it.
+PointerState PointerOf(DeviceScale scale, int x, int y, int rootX, int rootY, uint32 buttons,
+	unsigned int state)
 {
-	return PointerState{BPoint(x, y), BPoint(rootX, rootY), buttons, Modifiers(state)};
+	return PointerState{LogicalPoint(x, y, scale), LogicalPoint(rootX, rootY, scale), buttons,
+		Modifiers(state)};
 }
 
 void AppendUTF8(uint32 codepoint, char* out)
@@ -157,7 +160,7 @@ void X11Backend::HandleEvent(XEvent& event)
 			if (release.button == Button4 || release.button == Button5)
 				break;
 			client->PostDisplayMessage(InputBuilder::Pointer(B_MOUSE_UP,
-				PointerOf(release.x, release.y, release.x_root, release.y_root,
+				PointerOf(Scale(), release.x, release.y, release.x_root, release.y_root,
 					Buttons(release.state) & ~ButtonFor(release.button), release.state),
 				system_time()));
 			break;
@@ -166,7 +169,7 @@ void X11Backend::HandleEvent(XEvent& event)
 		{
 			const XMotionEvent& motion = event.xmotion;
 			client->PostDisplayMessage(InputBuilder::Pointer(B_MOUSE_MOVED,
-				PointerOf(motion.x, motion.y, motion.x_root, motion.y_root, Buttons(motion.state),
+				PointerOf(Scale(), motion.x, motion.y, motion.x_root, motion.y_root, Buttons(motion.state),
 					motion.state),
 				system_time()));
 			break;
@@ -216,15 +219,15 @@ void X11Backend::HandleButtonPress(X11Window* window, XEvent& event)
 	NoteUserTime(window, press.time);
 	if (press.button == Button4 || press.button == Button5) {
 		window->Client()->PostDisplayMessage(InputBuilder::Wheel(
-			PointerOf(press.x, press.y, press.x_root, press.y_root, Buttons(press.state),
+			PointerOf(Scale(), press.x, press.y, press.x_root, press.y_root, Buttons(press.state),
 				press.state),
 			press.button == Button4 ? -1.0f : 1.0f, now));
 		return;
 	}
 	uint32 button = ButtonFor(press.button);
-	int32 clicks = fInput.CountClick(window, button, BPoint(press.x_root, press.y_root), now);
+	int32 clicks = fInput.CountClick(window, button, LogicalPoint(press.x_root, press.y_root, Scale()), now);
 	window->Client()->PostDisplayMessage(InputBuilder::MouseDown(
-		PointerOf(press.x, press.y, press.x_root, press.y_root, Buttons(press.state) | button,
+		PointerOf(Scale(), press.x, press.y, press.x_root, press.y_root, Buttons(press.state) | button,
 			press.state),
 		clicks, now));
 }
@@ -260,7 +263,7 @@ void X11Backend::HandleConfigure(X11Window* window, XEvent& event)
 	XTranslateCoordinates(fDisplay, window->XWindow(), DefaultRootWindow(fDisplay), 0, 0, &rootX,
 		&rootY, &child);
 	BRect frame = FrameOf(ProtocolGeometry{rootX, rootY, (unsigned int)configure.width,
-		(unsigned int)configure.height});
+		(unsigned int)configure.height}, Scale());
 	BRect& reported = window->fReported;
 	DisplayClient* client = window->Client();
 	if (frame.LeftTop() != reported.LeftTop()) {

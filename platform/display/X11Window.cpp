@@ -42,7 +42,7 @@ void X11Window::SetFrame(BRect frame)
 		fSettings.frame = frame;
 		fReported = frame;
 		fConfigureSerial = NextRequest(Xd());
-		ProtocolGeometry geometry = GeometryOf(frame);
+		ProtocolGeometry geometry = GeometryOf(frame, fBackend->Scale());
 		XMoveResizeWindow(Xd(), fWindow, geometry.x, geometry.y, geometry.width, geometry.height);
 		ApplyHints();
 	});
@@ -100,7 +100,7 @@ void X11Window::Create()
 	attributes.override_redirect = IsPopup() ? True : False;
 	attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask
 		| KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
-	ProtocolGeometry geometry = GeometryOf(fSettings.frame);
+	ProtocolGeometry geometry = GeometryOf(fSettings.frame, fBackend->Scale());
 	fWindow = XCreateWindow(display, RootWindow(display, screen), geometry.x, geometry.y,
 		geometry.width, geometry.height, 0, CopyFromParent, InputOutput, CopyFromParent,
 		CWBackPixel | CWOverrideRedirect | CWEventMask, &attributes);
@@ -210,7 +210,7 @@ void X11Window::ApplyHints()
 {
 	XSizeHints* hints = XAllocSizeHints();
 	hints->flags = PMinSize | PMaxSize | PWinGravity | USPosition | PPosition;
-	ProtocolGeometry geometry = GeometryOf(fSettings.frame);
+	ProtocolGeometry geometry = GeometryOf(fSettings.frame, fBackend->Scale());
 	hints->x = geometry.x;
 	hints->y = geometry.y;
 	if (fSettings.notResizable) {
@@ -218,10 +218,10 @@ void X11Window::ApplyHints()
 		hints->min_height = hints->max_height = (int)geometry.height;
 	} else {
 		// Limits beyond what X carries (the program's 65000) become X's.
-		hints->min_width = (int)XSize(fSettings.minWidth);
-		hints->max_width = (int)XSize(fSettings.maxWidth);
-		hints->min_height = (int)XSize(fSettings.minHeight);
-		hints->max_height = (int)XSize(fSettings.maxHeight);
+		hints->min_width = (int)XSize(fSettings.minWidth, fBackend->Scale());
+		hints->max_width = (int)XSize(fSettings.maxWidth, fBackend->Scale());
+		hints->min_height = (int)XSize(fSettings.minHeight, fBackend->Scale());
+		hints->max_height = (int)XSize(fSettings.maxHeight, fBackend->Scale());
 	}
 	hints->win_gravity = StaticGravity;
 	XSetWMNormalHints(Xd(), fWindow, hints);

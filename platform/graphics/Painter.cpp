@@ -94,13 +94,31 @@ bool ClipSegment(BPoint* a, BPoint* b, float left, float top, float right, float
 	return true;
 }
 
+// The colour of pixel x of a row of the bitmap.
+rgb_color SourceColor(const BitmapPixels& bitmap, const uint8* row, int32 x)
+{
+	if (bitmap.space == B_CMAP8)
+		return bitmap.palette[row[x]];
+	const uint8* pixel = row + x * 4;
+	return make_color(pixel[2], pixel[1], pixel[0], bitmap.space == B_RGBA32 ? pixel[3] : 255);
+}
+
+// The share of source pixel i in the span first..last (in source pixels,
+// fractional).
+double Overlap(int32 i, double first, double last)
+{
+	return std::min(last, (double)i + 1) - std::max(first, (double)i);
+}
+
 }	// namespace
 
-BPainter::BPainter(Framebuffer& target)
+BPainter::BPainter(Framebuffer& target, DeviceScale scale)
 	:
 	fTarget(target),
+	fScale(scale),
 	fOrigin(0, 0),
-	fClip(target.Extent())
+	fClip(target.Extent()),
+	fLogicalClip{0, 0, scale.Logical(target.Width() - 1), scale.Logical(target.Height() - 1)}
 {
 }
 
@@ -111,7 +129,9 @@ void BPainter::SetOrigin(BPoint origin)
 
 void BPainter::SetClip(PixelRect clip)
 {
-	fClip = clip.Intersect(fTarget.Extent());
+	fClip = fScale.Device(clip).Intersect(fTarget.Extent());
+	fLogicalClip = clip.Intersect(
+		PixelRect{0, 0, fScale.Logical(fTarget.Width() - 1), fScale.Logical(fTarget.Height() - 1)});
 }
 
 PixelRect BPainter::Translated(BRect rect) const
@@ -165,7 +185,7 @@ void BPainter::PutPatternPixel(int32 x, int32 y, const pattern& fill, const Pain
 	if (x < fClip.left || x > fClip.right || y < fClip.top || y > fClip.bottom)
 		return;
 	uint32* pixel = fTarget.Row(y) + x;
-	if (PatternBit(fill, x, y))
+	if (PatternBit(fill, fScale.Logical(x), fScale.Logical(y)))
 		PutColor(pixel, style.high, style);
 	else if (style.mode == B_OP_COPY || style.mode == B_OP_ALPHA)
 		PutColor(pixel, style.low, style);
@@ -173,9 +193,17 @@ void BPainter::PutPatternPixel(int32 x, int32 y, const pattern& fill, const Pain
 	// transparent pixel of a bitmap does.
 }
 
+void BPainter::PutLogicalPixel(int32 x, int32 y, const pattern& fill, const PaintStyle& style)
+{
+	if (fScale.Factor() == 1.0f)
+		PutPatternPixel(x, y, fill, style);
+	else
+		FillPixels(PixelRect{x, y, x, y}, fill, style);
+}
+
 void BPainter::FillPixels(PixelRect area, const pattern& fill, const PaintStyle& style)
 {
-	area = area.Intersect(fClip);
+	area = fScale.Device(area).Intersect(fClip);
 	if (area.IsEmpty())
 		return;
 	// The common case, a solid copy (every view's background), by rows.
@@ -215,7 +243,7 @@ void BPainter::StrokeRect(BRect rect, const pattern& stroke, const PaintStyle& s
 
 void BPainter::StrokeLine(BPoint start, BPoint end, const pattern& stroke, const PaintStyle& style)
 {
-	if (!Finite(start) || !Finite(end) || fClip.IsEmpty())
+	if (!Finite(start) || !Finite(end) || fLogicalClip.IsEmpty())
 		return;
 	float penSize = std::isfinite(style.penSize) ? std::clamp(style.penSize, 1.0f, 256.0f) : 1.0f;
 	int32 pen = (int32)std::lround(penSize);
@@ -226,8 +254,8 @@ void BPainter::StrokeLine(BPoint start, BPoint end, const pattern& stroke, const
 	end = BPoint(std::clamp(end.x, -kCoordinateLimit, kCoordinateLimit),
 		std::clamp(end.y, -kCoordinateLimit, kCoordinateLimit));
 	float margin = pen / 2.0f + 1.0f;
-	if (!ClipSegment(&start, &end, fClip.left - margin, fClip.top - margin, fClip.right + margin,
-			fClip.bottom + margin))
+	if (!ClipSegment(&start, &end, fLogicalClip.left - margin, fLogicalClip.top - margin,
+			fLogicalClip.right + margin, fLogicalClip.bottom + margin))
 		return;
 
 	int32 x = Round(start.x);
@@ -242,7 +270,7 @@ void BPainter::StrokeLine(BPoint start, BPoint end, const pattern& stroke, const
 	int32 before = (pen - 1) / 2;
 	for (;;) {
 		if (pen == 1)
-			PutPatternPixel(x, y, stroke, style);
+			PutLogicalPixel(x, y, stroke, style);
 		else
 			FillPixels(PixelRect{x - before, y - before, x - before + pen - 1, y - before + pen - 1},
 				stroke, style);
@@ -272,8 +300,8 @@ void BPainter::FillTriangle(BPoint a, BPoint b, BPoint c, const pattern& fill,
 	}
 	float minY = std::min({points[0].y, points[1].y, points[2].y});
 	float maxY = std::max({points[0].y, points[1].y, points[2].y});
-	int32 top = std::max(Round(minY), fClip.top);
-	int32 bottom = std::min(Round(maxY), fClip.bottom);
+	int32 top = std::max(Round(minY), fLogicalClip.top);
+	int32 bottom = std::min(Round(maxY), fLogicalClip.bottom);
 	for (int32 row = top; row <= bottom; row++) {
 		// Rows at the rounded extremes sample the vertex's own height.
 		float y = std::clamp((float)row, minY, maxY);
@@ -328,13 +356,20 @@ void BPainter::BlendGlyph(const GlyphImage& image, int32 left, int32 top, const 
 float BPainter::DrawString(const FontSpec& font, const char* string, int32 length, BPoint baseline,
 	const PaintStyle& style)
 {
+	// The glyphs are rendered at the device size; the advance that the
+	// caller moves on by is the logical one, which StringWidth measures.
+	TextEngine& engine = TextEngine::Default();
+	FontSpec deviceFont = font;
+	deviceFont.size = font.size * fScale.Factor();
 	std::vector<PlacedGlyph> glyphs;
-	int32 advance = TextEngine::Default().Layout(font, string, length, &glyphs);
+	int32 deviceAdvance = engine.Layout(deviceFont, string, length, &glyphs);
+	float advance = fScale.Factor() == 1.0f ? (float)deviceAdvance
+		: engine.StringWidth(font, string, length);
 	baseline += fOrigin;
 	if (!Finite(baseline))
-		return (float)advance;
-	int32 baseX = Round(baseline.x);
-	int32 baseY = Round(baseline.y);
+		return advance;
+	int32 baseX = fScale.Edge(Round(baseline.x));
+	int32 baseY = fScale.Edge(Round(baseline.y));
 	// One blend per covered pixel: the colour and strength are settled per
 	// call, not per pixel.
 	rgb_color color = style.mode == B_OP_ERASE ? style.low : style.high;
@@ -352,7 +387,7 @@ float BPainter::DrawString(const FontSpec& font, const char* string, int32 lengt
 		} else
 			BlendGlyph(image, left, top, blend, [&](size_t) { return color; });
 	}
-	return (float)advance;
+	return advance;
 }
 
 void BPainter::DrawBitmap(const BitmapPixels& bitmap, BRect source, BRect destination,
@@ -362,26 +397,64 @@ void BPainter::DrawBitmap(const BitmapPixels& bitmap, BRect source, BRect destin
 		return;
 	PixelRect extent{0, 0, bitmap.width - 1, bitmap.height - 1};
 	PixelRect from = pixel_rect_for(source).Intersect(extent);
-	PixelRect to = Translated(destination);
+	PixelRect to = fScale.Device(Translated(destination));
 	if (from.IsEmpty() || to.IsEmpty())
 		return;
+	if (!fScale.IsInteger()) {
+		DrawBitmapSmoothly(bitmap, from, to, style);
+		return;
+	}
 	PixelRect area = to.Intersect(fClip);
-	const uint8* bits = bitmap.bits;
-	int32 bytesPerRow = bitmap.bytesPerRow;
-	color_space space = bitmap.space;
-	const rgb_color* palette = bitmap.palette;
 	for (int32 y = area.top; y <= area.bottom; y++) {
 		int32 sourceY = from.top + (int32)((int64)(y - to.top) * from.Height() / to.Height());
-		const uint8* row = bits + (int64)sourceY * bytesPerRow;
+		const uint8* row = bitmap.bits + (int64)sourceY * bitmap.bytesPerRow;
 		uint32* target = fTarget.Row(y);
 		for (int32 x = area.left; x <= area.right; x++) {
 			int32 sourceX = from.left + (int32)((int64)(x - to.left) * from.Width() / to.Width());
-			rgb_color color;
-			if (space == B_CMAP8)
-				color = palette[row[sourceX]];
-			else {
-				const uint8* pixel = row + sourceX * 4;
-				color = make_color(pixel[2], pixel[1], pixel[0], space == B_RGBA32 ? pixel[3] : 255);
+			PutColor(target + x, SourceColor(bitmap, row, sourceX), style);
+		}
+	}
+}
+
+// Each device pixel takes the mean of the source pixels under it, weighted
+// by how much of each it covers and by their alpha (a transparent pixel adds
+// only transparency), so edges are neither lost nor doubled.
+void BPainter::DrawBitmapSmoothly(const BitmapPixels& bitmap, PixelRect from, PixelRect to,
+	const PaintStyle& style)
+{
+	PixelRect area = to.Intersect(fClip);
+	double stepX = (double)from.Width() / to.Width();
+	double stepY = (double)from.Height() / to.Height();
+	for (int32 y = area.top; y <= area.bottom; y++) {
+		double firstY = from.top + (y - to.top) * stepY;
+		double lastY = firstY + stepY;
+		uint32* target = fTarget.Row(y);
+		for (int32 x = area.left; x <= area.right; x++) {
+			double firstX = from.left + (x - to.left) * stepX;
+			double lastX = firstX + stepX;
+			double sum[4] = {0, 0, 0, 0};
+			double weights = 0;
+			for (int32 sy = (int32)firstY; sy < lastY && sy <= from.bottom; sy++) {
+				const uint8* row = bitmap.bits + (int64)sy * bitmap.bytesPerRow;
+				double weightY = Overlap(sy, firstY, lastY);
+				for (int32 sx = (int32)firstX; sx < lastX && sx <= from.right; sx++) {
+					double weight = weightY * Overlap(sx, firstX, lastX);
+					rgb_color color = SourceColor(bitmap, row, sx);
+					double alpha = IsTransparent(color) ? 0 : color.alpha * weight;
+					sum[0] += color.red * alpha;
+					sum[1] += color.green * alpha;
+					sum[2] += color.blue * alpha;
+					sum[3] += alpha;
+					weights += weight;
+				}
+			}
+			if (weights <= 0)
+				continue;
+			rgb_color color = B_TRANSPARENT_COLOR;
+			if (sum[3] > 0) {
+				color = make_color((uint8)std::lround(sum[0] / sum[3]),
+					(uint8)std::lround(sum[1] / sum[3]), (uint8)std::lround(sum[2] / sum[3]),
+					(uint8)std::lround(sum[3] / weights));
 			}
 			PutColor(target + x, color, style);
 		}

@@ -10,8 +10,18 @@
 // rounded right and top to bottom, both inclusive; an invalid rect draws
 // nothing. A line covers both its end points. Patterns are anchored at the
 // window's pixel (0, 0): a set bit draws the high colour, a clear bit the low.
+//
+// Coordinates, the origin and the clip are logical pixels; the framebuffer
+// is in device pixels, which a DeviceScale maps them to. Each logical pixel
+// that a rule above covers becomes the device pixels of its block (so a line
+// is at least one device pixel wide, and patterns keep their logical size);
+// text is rendered at the scaled size, and a bitmap is scaled to its
+// destination's device pixels: by nearest pixel at an integer factor, each
+// source pixel an exact block, and smoothly (by the area each device pixel
+// covers) at any other.
 #pragma once
 
+#include "DeviceScale.h"
 #include "Framebuffer.h"
 #include "GraphicsDefs.h"
 #include "TextEngine.h"
@@ -37,13 +47,13 @@ struct PaintStyle {
 
 class BPainter {
 public:
-	explicit BPainter(Framebuffer& target);
+	explicit BPainter(Framebuffer& target, DeviceScale scale = DeviceScale());
 
 	void SetOrigin(BPoint origin);
 	BPoint Origin() const { return fOrigin; }
-	// Clipped to the framebuffer.
+	// In logical pixels, clipped to the framebuffer.
 	void SetClip(PixelRect clip);
-	PixelRect Clip() const { return fClip; }
+	PixelRect Clip() const { return fLogicalClip; }
 
 	void FillRect(BRect rect, const pattern& fill, const PaintStyle& style);
 	void StrokeRect(BRect rect, const pattern& stroke, const PaintStyle& style);
@@ -67,8 +77,13 @@ private:
 	};
 
 	PixelRect Translated(BRect rect) const;
+	// area in logical pixels.
 	void FillPixels(PixelRect area, const pattern& fill, const PaintStyle& style);
+	void PutLogicalPixel(int32 x, int32 y, const pattern& fill, const PaintStyle& style);
+	// x and y in device pixels.
 	void PutPatternPixel(int32 x, int32 y, const pattern& fill, const PaintStyle& style);
+	void DrawBitmapSmoothly(const BitmapPixels& bitmap, PixelRect from, PixelRect to,
+		const PaintStyle& style);
 	void PutColor(uint32* pixel, rgb_color color, const PaintStyle& style);
 	// colorAt(i): the colour of the image's pixel i.
 	template<typename ColorAt>
@@ -76,6 +91,8 @@ private:
 		ColorAt colorAt);
 
 	Framebuffer& fTarget;
+	DeviceScale fScale;
 	BPoint fOrigin;
-	PixelRect fClip;
+	PixelRect fClip;	// in device pixels
+	PixelRect fLogicalClip;
 };

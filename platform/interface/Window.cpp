@@ -49,6 +49,13 @@ int32 PixelCount(float size)
 	return std::clamp<int32>((int32)std::lround(size) + 1, 1, kMaximumPixels);
 }
 
+// The framebuffer is in the screen's device pixels, capped as a logical
+// size is.
+int32 DevicePixelCount(float size)
+{
+	return std::min(DisplayBackend::Default().Scale().Count(PixelCount(size)), kMaximumPixels);
+}
+
 // Keys that every window answers the same way, before the focus view sees
 // them. A letter comes in its "bytes" as the letter itself, with Control or
 // Alt (B_COMMAND_KEY) in "modifiers", as the X11 back end sends it; Shift
@@ -321,7 +328,13 @@ struct BWindow::Private : public DisplayClient {
 	float maxWidth = kLargestSize;
 	float minHeight = 0;
 	float maxHeight = kLargestSize;
-	Framebuffer pixels;
+	// The logical pixels of the window, which invalid is in.
+	PixelRect Extent() const
+	{
+		return PixelRect{0, 0, PixelCount(frame.Width()) - 1, PixelCount(frame.Height()) - 1};
+	}
+
+	Framebuffer pixels;	// device pixels
 	std::unique_ptr<DisplayWindow> display;
 	PixelRect invalid;
 	BView* focus = nullptr;
@@ -381,7 +394,7 @@ void BWindow::Initialize(BRect frame, const char* title, window_type type, uint3
 	p.type = type;
 	p.flags = flags;
 	p.workspaces = workspace;
-	p.pixels.SetSize(PixelCount(frame.Width()), PixelCount(frame.Height()));
+	p.pixels.SetSize(DevicePixelCount(frame.Width()), DevicePixelCount(frame.Height()));
 
 	p.root = new BView(Bounds(), "_top_", B_FOLLOW_ALL_SIDES, 0);
 	p.root->fIsRoot = true;
@@ -397,7 +410,7 @@ void BWindow::Initialize(BRect frame, const char* title, window_type type, uint3
 	settings.notResizable = (flags & B_NOT_RESIZABLE) != 0;
 	settings.notClosable = (flags & B_NOT_CLOSABLE) != 0;
 	p.display = DisplayBackend::Default().CreateWindow(fPrivate.get(), this, settings);
-	p.invalid = p.pixels.Extent();
+	p.invalid = p.Extent();
 }
 
 BWindow::~BWindow()
@@ -591,7 +604,7 @@ void BWindow::ApplySize(float width, float height, bool tellDisplay)
 	if (changed) {
 		p.frame.right = p.frame.left + width;
 		p.frame.bottom = p.frame.top + height;
-		p.pixels.SetSize(PixelCount(width), PixelCount(height));
+		p.pixels.SetSize(DevicePixelCount(width), DevicePixelCount(height));
 		p.root->SetFrame(Bounds());
 		InvalidateArea(Bounds());
 	}
@@ -702,12 +715,13 @@ void BWindow::UpdateIfNeeded()
 	Private& p = *fPrivate;
 	if (p.hidden || p.quitting)
 		return;
-	PixelRect area = p.invalid.Intersect(p.pixels.Extent());
+	PixelRect area = p.invalid.Intersect(p.Extent());
 	p.invalid = PixelRect{};
 	if (!area.IsEmpty()) {
-		BPainter painter(p.pixels);
+		DeviceScale scale = DisplayBackend::Default().Scale();
+		BPainter painter(p.pixels, scale);
 		p.root->DrawTree(painter, area);
-		p.display->Present(p.pixels, area);
+		p.display->Present(p.pixels, scale.Device(area).Intersect(p.pixels.Extent()));
 	}
 	// A view that invalidated itself while drawing asks for another pass.
 	p.needsUpdate = !p.invalid.IsEmpty();
@@ -736,7 +750,7 @@ bool BWindow::IsWaitingForPopup() const
 void BWindow::InvalidateArea(BRect windowRect)
 {
 	Private& p = *fPrivate;
-	PixelRect area = pixel_rect_for(windowRect).Intersect(p.pixels.Extent());
+	PixelRect area = pixel_rect_for(windowRect).Intersect(p.Extent());
 	if (area.IsEmpty())
 		return;
 	p.invalid = p.invalid.Union(area);

@@ -60,6 +60,9 @@ void PointEnvironmentAt(const std::string& home)
 	setenv("LW_DISPLAY", "headless", 1);
 	unsetenv("LW_VOLUMES");
 	unsetenv("LW_SCREEN");
+	// The machine's own density is not the tests': each asks for its factor.
+	unsetenv("LW_SCALE");
+	unsetenv("GDK_SCALE");
 }
 
 }	// namespace

@@ -20,7 +20,8 @@ class HeadlessWindow;
 
 class HeadlessBackend : public DisplayBackend {
 public:
-	HeadlessBackend(int32 width, int32 height);
+	// The screen's size in device pixels.
+	HeadlessBackend(int32 width, int32 height, DeviceScale scale = DeviceScale());
 	~HeadlessBackend() override;
 
 	std::unique_ptr<DisplayWindow> CreateWindow(DisplayClient* client, const void* owner,
@@ -39,7 +40,8 @@ public:
 
 	// True when every window is idle (DisplayClient::IsDisplayIdle).
 	bool AllIdle();
-	// What the screen shows: the desktop and the shown windows in order.
+	// What the screen shows: the desktop and the shown windows in order, in
+	// device pixels, as are ScreenPixel and a window's pixels.
 	Framebuffer Compose();
 	uint32 ScreenPixel(int32 x, int32 y);
 	// The shown pixels of the window that owner made; false when none.
