@@ -282,12 +282,18 @@ SqliteConnection::Connect(const std::string& name, int flags, const Options& opt
 }
 
 
+// The last connection to close folds the log into the file and removes the
+// log and its index. One that changed nothing leaves both as it found
+// them: a reader neither flushes nor makes and removes side files, and a
+// log with content is folded in by the next writer to close.
 void
 SqliteConnection::CloseHandle()
 {
 	for (auto& [sql, cached] : fStatements)
 		sqlite3_finalize(cached.statement);
 	fStatements.clear();
+	if (fHandle != nullptr && sqlite3_total_changes64(fHandle) == 0)
+		sqlite3_db_config(fHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 	sqlite3_close_v2(fHandle);
 	fHandle = nullptr;
 }
