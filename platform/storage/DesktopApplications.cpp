@@ -1,0 +1,126 @@
+// DesktopApplications: see DesktopApplications.h.
+#include "DesktopApplications.h"
+
+#include <algorithm>
+
+#include "DesktopAssociations.h"
+#include "DesktopEntryIndex.h"
+#include "DesktopSync.h"
+#include "Message.h"
+#include "MessagesLocale.h"
+#include "Mime.h"
+#include "MimeDatabase.h"
+#include "MimeType.h"
+#include "String.h"
+
+namespace {
+
+typedef MimeDatabase::DesktopApplication Application;
+
+std::string Lowered(const std::string& text)
+{
+	BString lowered(text.c_str());
+	return lowered.ToLower().String();
+}
+
+// The entries are read only for a default that is no handler, which the
+// database alone cannot tell installed from gone.
+void FindDefault(const std::string& scheme, const std::vector<DesktopApplications::Handler>& handlers,
+	DesktopApplications::Default* found)
+{
+	DesktopAssociations associations;
+	associations.Load();
+	DesktopEntryIndex index;
+	bool scanned = false;
+	for (const DesktopAssociations::Association& named : associations.DefaultsFor(scheme)) {
+		bool isHandler = std::any_of(handlers.begin(), handlers.end(),
+			[&named](const DesktopApplications::Handler& handler) {
+				return handler.desktopID == named.id;
+			});
+		if (!isHandler && !scanned) {
+			index.Scan(DesktopEntryIndex::Folders(), MessagesLocale::Current());
+			scanned = true;
+		}
+		if (isHandler || index.Find(named.id) != nullptr) {
+			*found = DesktopApplications::Default{named.id, named.file, isHandler};
+			return;
+		}
+	}
+}
+
+}	// namespace
+
+status_t DesktopApplications::Synchronize(SyncResult* result)
+{
+	DesktopSync::Result changes;
+	status_t status = MimeDatabase::WithShared([&changes](MimeDatabase& database) {
+		return DesktopSync::Synchronize(database, &changes);
+	}, false);
+	if (status == B_OK && result != nullptr)
+		*result = SyncResult{changes.added, changes.changed, changes.removed, changes.installedTypes};
+	return status;
+}
+
+status_t DesktopApplications::GetHandlers(const std::string& scheme,
+	std::vector<Handler>* handlers, Default* desktopDefault)
+{
+	handlers->clear();
+	*desktopDefault = Default();
+	std::string lowered = Lowered(scheme);
+	BMimeType type((B_URL_MIME_PREFIX + lowered).c_str());
+	if (type.InitCheck() != B_OK)
+		return B_BAD_VALUE;
+	BMessage supporting;
+	status_t status = type.GetSupportingApps(&supporting);
+	if (status == B_ENTRY_NOT_FOUND)
+		return B_OK;
+	std::vector<Application> desktop;
+	if (status == B_OK) {
+		status = MimeDatabase::Shared(false, [&desktop](MimeDatabase& database) {
+			return database.GetDesktopApplications(&desktop);
+		});
+	}
+	if (status != B_OK)
+		return status;
+
+	const char* signature;
+	for (int32 i = 0; supporting.FindString("applications", i, &signature) == B_OK; i++) {
+		Handler handler{signature, "platform", "", ""};
+		for (const Application& application : desktop) {
+			if (Lowered(application.signature) == Lowered(signature)) {
+				handler = Handler{signature, "desktop", application.desktopID, application.fileName};
+				break;
+			}
+		}
+		handlers->push_back(handler);
+	}
+
+	FindDefault(lowered, *handlers, desktopDefault);
+	return B_OK;
+}
+
+status_t DesktopApplications::Check(std::vector<Problem>* problems)
+{
+	problems->clear();
+	DesktopEntryIndex index;
+	index.Scan(DesktopEntryIndex::Folders(), MessagesLocale::Current());
+	for (const DesktopEntryIndex::Skipped& skipped : index.SkippedEntries())
+		problems->push_back({skipped.id, skipped.path, skipped.reason});
+	for (const DesktopEntry& entry : index.Entries()) {
+		for (const std::string& note : entry.Notes())
+			problems->push_back({entry.ID(), entry.Path(), note});
+	}
+	DesktopAssociations associations;
+	associations.Load();
+	for (const DesktopAssociations::Problem& problem : associations.Problems())
+		problems->push_back({"", problem.file, problem.text});
+	for (const DesktopAssociations::Association& named : associations.Named()) {
+		const DesktopEntry* entry = index.Find(named.id);
+		if (entry == nullptr || !entry->TakesScheme(named.scheme)) {
+			problems->push_back({named.id, named.file, "names " + named.id
+				+ " for x-scheme-handler/" + named.scheme + ", which is no usable entry that takes "
+				+ named.scheme + " URLs"});
+		}
+	}
+	return B_OK;
+}
