@@ -23,10 +23,29 @@ std::string Lowered(const std::string& text)
 	return lowered.ToLower().String();
 }
 
+// The most preferred of the desktop's handlers of a scheme, for a desktop
+// whose files name no default.
+std::string MostPreferred(const std::string& scheme, const DesktopAssociations& associations,
+	const std::vector<Application>& handlers)
+{
+	for (const DesktopAssociations::Association& added : associations.AddedFor(scheme)) {
+		for (const Application& handler : handlers) {
+			if (handler.desktopID == added.id)
+				return handler.desktopID;
+		}
+	}
+	const Application* best = nullptr;
+	for (const Application& handler : handlers) {
+		if (best == nullptr || associations.PlaceOf(handler.entryPath) < associations.PlaceOf(best->entryPath))
+			best = &handler;
+	}
+	return best != nullptr ? best->desktopID : std::string();
+}
+
 // The entries are read only for a default that is no handler, which the
 // database alone cannot tell installed from gone.
-void FindDefault(const std::string& scheme, const std::vector<DesktopApplications::Handler>& handlers,
-	DesktopApplications::Default* found)
+DesktopApplications::Default FindDefault(const std::string& scheme,
+	const std::vector<Application>& handlers)
 {
 	DesktopAssociations associations;
 	associations.Load();
@@ -34,18 +53,16 @@ void FindDefault(const std::string& scheme, const std::vector<DesktopApplication
 	bool scanned = false;
 	for (const DesktopAssociations::Association& named : associations.DefaultsFor(scheme)) {
 		bool isHandler = std::any_of(handlers.begin(), handlers.end(),
-			[&named](const DesktopApplications::Handler& handler) {
-				return handler.desktopID == named.id;
-			});
+			[&named](const Application& handler) { return handler.desktopID == named.id; });
 		if (!isHandler && !scanned) {
 			index.Scan(DesktopEntryIndex::Folders(), MessagesLocale::Current());
 			scanned = true;
 		}
-		if (isHandler || index.Find(named.id) != nullptr) {
-			*found = DesktopApplications::Default{named.id, named.file, isHandler};
-			return;
-		}
+		if (isHandler || index.Find(named.id) != nullptr)
+			return DesktopApplications::Default{named.id, named.file, isHandler};
 	}
+	std::string preferred = MostPreferred(scheme, associations, handlers);
+	return DesktopApplications::Default{preferred, "", !preferred.empty()};
 }
 
 }	// namespace
@@ -83,19 +100,22 @@ status_t DesktopApplications::GetHandlers(const std::string& scheme,
 	if (status != B_OK)
 		return status;
 
+	// The desktop's applications that handle the scheme, in the order of
+	// the supporting applications (by desktop ID).
+	std::vector<Application> desktopHandlers;
 	const char* signature;
 	for (int32 i = 0; supporting.FindString("applications", i, &signature) == B_OK; i++) {
 		Handler handler{signature, "platform", "", ""};
 		for (const Application& application : desktop) {
 			if (Lowered(application.signature) == Lowered(signature)) {
 				handler = Handler{signature, "desktop", application.desktopID, application.fileName};
+				desktopHandlers.push_back(application);
 				break;
 			}
 		}
 		handlers->push_back(handler);
 	}
-
-	FindDefault(lowered, *handlers, desktopDefault);
+	*desktopDefault = FindDefault(lowered, desktopHandlers);
 	return B_OK;
 }
 

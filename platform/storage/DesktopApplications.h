@@ -35,12 +35,15 @@ public:
 		std::string desktopID;	// desktop entries only
 		std::string name;	// the name the menu shows: the entry's file's
 	};
-	// The default of the desktop's association files, as the desktop's own
-	// tools take it: the first desktop ID that a [Default Applications] list
-	// names and that is a usable entry, with the file that names it; both
-	// "" when no file names one. It need not be a handler of the scheme
-	// (the files may name an entry that does not declare it, or remove it);
-	// isHandler tells.
+	// The desktop's default, as the desktop's own tools take it: the first
+	// desktop ID that a [Default Applications] list names and that is a
+	// usable entry, with the file that names it. It need not be a handler
+	// of the scheme (the files may name an entry that does not declare it,
+	// or remove it); isHandler tells. When no file names one, the most
+	// preferred of the desktop's handlers, with file "": those the files
+	// add first, in the files' order, then those that declare the scheme,
+	// by the order of their folders, then by desktop ID. desktopID is ""
+	// when there is neither.
 	struct Default {
 		std::string desktopID;
 		std::string file;

@@ -171,6 +171,17 @@ std::vector<DesktopAssociations::Association> DesktopAssociations::DefaultsFor(
 	return defaults;
 }
 
+std::vector<DesktopAssociations::Association> DesktopAssociations::AddedFor(
+	const std::string& scheme) const
+{
+	std::vector<Association> added;
+	for (const Association& association : fAdded) {
+		if (association.scheme == scheme && RemovedFrom(association.id, scheme) > association.place)
+			added.push_back(association);
+	}
+	return added;
+}
+
 std::vector<DesktopAssociations::Association> DesktopAssociations::Named() const
 {
 	std::vector<Association> named = fDefaults;

@@ -9,6 +9,7 @@
 
 #include <DesktopApplications.h>
 #include <MimeType.h>
+#include <String.h>
 
 #include "CommandRegistry.h"
 #include "TerminalText.h"
@@ -23,13 +24,14 @@ const char* kUsage =
 	"The desktop's own applications: desktop entries that handle URL schemes,\n"
 	"which the type database holds as applications of the source \"desktop\".\n"
 	"\n"
-	"  list SCHEME  the desktop's default for the scheme and the association\n"
-	"               file that names it, as gio mime x-scheme-handler/SCHEME\n"
-	"               reports it (said when it is not one of the handlers, which\n"
-	"               the files may make so), then the handlers in the order the menu lists\n"
-	"               them, one a line: name, source (platform: registered with\n"
-	"               the platform; desktop: a desktop entry), desktop ID and\n"
-	"               signature, separated by tabs (\"-\" for none).\n"
+	"  list SCHEME  the desktop's default for the scheme, as gio mime\n"
+	"               x-scheme-handler/SCHEME reports it: the association file\n"
+	"               that names it (and whether it is one of the handlers), or\n"
+	"               the most preferred handler when no file names one; then\n"
+	"               the handlers in the order the menu lists them, one a line:\n"
+	"               name, source (platform: registered with the platform;\n"
+	"               desktop: a desktop entry), desktop ID and signature,\n"
+	"               separated by tabs (\"-\" for none).\n"
 	"  check        every desktop entry left out and why (shadowed, not usable,\n"
 	"               an ID that differs from another only in case), what is\n"
 	"               wrong in the others, and what association files say that\n"
@@ -74,10 +76,14 @@ int List(const char* scheme)
 	if (status != B_OK)
 		return Fail("list", status);
 
-	std::string type = std::string("x-scheme-handler/") + TerminalText(scheme);
+	BString lowered(scheme);
+	std::string type = std::string("x-scheme-handler/") + TerminalText(lowered.ToLower().String());
 	if (desktopDefault.desktopID.empty())
-		printf("No default application for %s in the association files\n", type.c_str());
-	else {
+		printf("No default application for %s\n", type.c_str());
+	else if (desktopDefault.file.empty()) {
+		printf("Default application for %s: %s (no association file names one: the most "
+			"preferred handler)\n", type.c_str(), TerminalText(desktopDefault.desktopID).c_str());
+	} else {
 		printf("Default application for %s: %s (from %s%s)\n", type.c_str(),
 			TerminalText(desktopDefault.desktopID).c_str(),
 			TerminalText(desktopDefault.file).c_str(),

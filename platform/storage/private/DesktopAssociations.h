@@ -73,6 +73,9 @@ public:
 	// The IDs that [Default Applications] names for a scheme, in order of
 	// preference: the files in lookup order, each list in its own order.
 	std::vector<Association> DefaultsFor(const std::string& scheme) const;
+	// The IDs that files add for a scheme and that no removal takes back,
+	// in lookup order.
+	std::vector<Association> AddedFor(const std::string& scheme) const;
 	// Every ID that a file names as a default, then every one it adds.
 	std::vector<Association> Named() const;
 	// Lines of the files that were skipped, for lw host check.
