@@ -72,7 +72,7 @@ status_t DesktopApplications::Synchronize(SyncResult* result)
 	DesktopSync::Result changes;
 	status_t status = MimeDatabase::WithShared([&changes](MimeDatabase& database) {
 		return DesktopSync::Synchronize(database, &changes);
-	}, false);
+	});
 	if (status == B_OK && result != nullptr)
 		*result = SyncResult{changes.added, changes.changed, changes.removed, changes.installedTypes};
 	return status;

@@ -157,6 +157,6 @@ void DesktopWatch::Synchronize()
 	if (!fDatabase.IsOpen() && fDatabase.Open(fDatabasePath) != B_OK)
 		return;
 	// A failure leaves the database as it was; the next event, or the next
-	// process's first use, tries again.
+	// process's first listing, tries again.
 	DesktopSync::Synchronize(fDatabase);
 }

@@ -608,11 +608,12 @@ std::string MimeDatabase::DefaultPath()
 	return std::string(folder.Path()) + "/linkwright/types.sqlite";
 }
 
-status_t MimeDatabase::Shared(bool write, const std::function<status_t(MimeDatabase&)>& body)
+status_t MimeDatabase::Shared(bool write, const std::function<status_t(MimeDatabase&)>& body,
+	bool followDesktop)
 {
 	return WithShared([write, &body](MimeDatabase& database) {
 		return database.Transact(write, [&database, &body]() { return body(database); });
-	});
+	}, followDesktop);
 }
 
 status_t MimeDatabase::WithShared(const std::function<status_t(MimeDatabase&)>& body,
@@ -622,6 +623,8 @@ status_t MimeDatabase::WithShared(const std::function<status_t(MimeDatabase&)>& 
 	static std::recursive_mutex sLock;
 	static MimeDatabase sDatabase;
 	static pid_t sOwner = 0;
+	// The database whose desktop this process has followed.
+	static std::string sFollowed;
 
 	std::lock_guard<std::recursive_mutex> lock(sLock);
 	if (sDatabase.fConnection.InTransaction())
@@ -631,6 +634,7 @@ status_t MimeDatabase::WithShared(const std::function<status_t(MimeDatabase&)>& 
 	if (sOwner != getpid()) {
 		sDatabase.fConnection.Abandon();
 		sOwner = getpid();
+		sFollowed.clear();
 	}
 	std::string path = DefaultPath();
 	if (path.empty())
@@ -642,13 +646,12 @@ status_t MimeDatabase::WithShared(const std::function<status_t(MimeDatabase&)>& 
 		status_t status = sDatabase.Open(path);
 		if (status != B_OK)
 			return status;
-		// The process's first use of this database: the desktop's own
-		// applications follow the desktop if its folders changed since they
-		// were last read (a few stat calls when nothing did). A failure
-		// leaves them as they were, for the next process to try again; it
-		// is no reason to refuse the call that is being made.
-		if (followDesktop)
-			DesktopSync::SynchronizeIfChanged(sDatabase);
+	}
+	if (followDesktop && sFollowed != path) {
+		// A failure leaves the desktop's applications as they were, for the
+		// next process to try again; it is no reason to refuse this call.
+		sFollowed = path;
+		DesktopSync::SynchronizeIfChanged(sDatabase);
 	}
 	return body(sDatabase);
 }

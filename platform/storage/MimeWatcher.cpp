@@ -146,7 +146,7 @@ status_t MimeWatcher::StartThread()
 		loop->AddWatcher(fInotify, [this] { HandleFolderEvents(); });
 	}
 	// Without inotify the desktop's applications follow the desktop at each
-	// process's first use of the database only.
+	// process's first call that lists types or applications only.
 	auto desktop = std::make_unique<DesktopWatch>(*loop);
 	desktop->Start(path);
 	loop->AddTimer(kSafetyInterval, [this] {

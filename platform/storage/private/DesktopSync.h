@@ -51,6 +51,7 @@ public:
 	static status_t Synchronize(MimeDatabase& database, Result* result = nullptr);
 	// The same, only when the stamp of the desktop's folders and files
 	// (DesktopStamp) differs from the one the last synchronisation stored:
-	// at a process's first use of the database.
+	// at a process's first call that lists types or applications
+	// (MimeDatabase::Shared).
 	static status_t SynchronizeIfChanged(MimeDatabase& database);
 };

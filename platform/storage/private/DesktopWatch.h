@@ -36,7 +36,7 @@ public:
 	DesktopWatch& operator=(const DesktopWatch&) = delete;
 
 	// B_OK, or why inotify cannot be had: the desktop is then followed at
-	// each process's first use only. databasePath: the database that the
+	// each process's first listing only. databasePath: the database that the
 	// synchronisations write.
 	status_t Start(const std::string& databasePath);
 

@@ -143,14 +143,22 @@ public:
 	// DefaultPath(), under the connection's lock, inside a transaction.
 	// Called from inside body (so from a call of the kit that body makes),
 	// it joins the transaction under way: several calls, one transaction.
-	static status_t Shared(bool write, const std::function<status_t(MimeDatabase&)>& body);
+	//
+	// followDesktop: the call lists types or applications, which the
+	// desktop's own applications take part in. The first such call of a
+	// process (for each database) first brings them up to date when the
+	// desktop changed since they were last read (DesktopSync; a few stat
+	// calls when it did not). Other calls leave the desktop alone, so that
+	// a program that installs its types with their descriptions before it
+	// lists anything installs them before the desktop's applications bring
+	// the same types in bare.
+	static status_t Shared(bool write, const std::function<status_t(MimeDatabase&)>& body,
+		bool followDesktop = false);
 	// The same connection, under the same lock, without a transaction: for
 	// a caller that runs transactions of its own (DesktopSync reads first,
-	// and writes only when something changed). Opening the connection
-	// follows the desktop when it changed (DesktopSync) unless
-	// followDesktop is false: for a synchronisation that is about to run.
+	// and writes only when something changed).
 	static status_t WithShared(const std::function<status_t(MimeDatabase&)>& body,
-		bool followDesktop = true);
+		bool followDesktop = false);
 
 private:
 	typedef SqliteConnection::Statement Statement;
