@@ -147,11 +147,12 @@ status_t DesktopAppFiles::Write(const std::string& fileName, const std::string& 
 	std::string folder = Folder();
 	if (folder.empty())
 		return B_ENTRY_NOT_FOUND;
-	status_t status = StandardFolders::Make(folder);
-	if (status != B_OK)
-		return status;
 	BFile file(PathOf(fileName).c_str(), B_READ_WRITE | B_CREATE_FILE);
-	if ((status = file.InitCheck()) != B_OK || (status = WriteContent(file, id + "\n")) != B_OK)
+	status_t status = file.InitCheck();
+	// The folder is made by the first file, not looked for by every one.
+	if (status == B_ENTRY_NOT_FOUND && (status = StandardFolders::Make(folder)) == B_OK)
+		status = file.SetTo(PathOf(fileName).c_str(), B_READ_WRITE | B_CREATE_FILE);
+	if (status != B_OK || (status = WriteContent(file, id + "\n")) != B_OK)
 		return status;
 	if ((status = WriteString(file, "BEOS:APP_SIG", signature)) != B_OK
 		|| (status = WriteString(file, "BEOS:TYPE", B_APP_MIME_TYPE)) != B_OK

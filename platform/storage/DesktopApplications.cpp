@@ -2,6 +2,7 @@
 #include "DesktopApplications.h"
 
 #include <algorithm>
+#include <map>
 
 #include "DesktopAssociations.h"
 #include "DesktopEntryIndex.h"
@@ -102,18 +103,21 @@ status_t DesktopApplications::GetHandlers(const std::string& scheme,
 
 	// The desktop's applications that handle the scheme, in the order of
 	// the supporting applications (by desktop ID).
+	std::map<std::string, const Application*> bySignature;
+	for (const Application& application : desktop)
+		bySignature[Lowered(application.signature)] = &application;
 	std::vector<Application> desktopHandlers;
 	const char* signature;
 	for (int32 i = 0; supporting.FindString("applications", i, &signature) == B_OK; i++) {
-		Handler handler{signature, "platform", "", ""};
-		for (const Application& application : desktop) {
-			if (Lowered(application.signature) == Lowered(signature)) {
-				handler = Handler{signature, "desktop", application.desktopID, application.fileName};
-				desktopHandlers.push_back(application);
-				break;
-			}
+		auto found = bySignature.find(Lowered(signature));
+		if (found == bySignature.end()) {
+			handlers->push_back(Handler{signature, "platform", "", ""});
+			continue;
 		}
-		handlers->push_back(handler);
+		const Application& application = *found->second;
+		handlers->push_back(Handler{signature, "desktop", application.desktopID,
+			application.fileName});
+		desktopHandlers.push_back(application);
 	}
 	*desktopDefault = FindDefault(lowered, desktopHandlers);
 	return B_OK;

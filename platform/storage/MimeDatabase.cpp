@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <unistd.h>
 
@@ -390,20 +391,21 @@ status_t MimeDatabase::GetSupportingApps(const char* type, const char* supertype
 	// Applications registered with the platform come first, in order of
 	// registration, then the desktop's entries by desktop ID (in byte
 	// order, as IDs compare), so the order stays the same whatever order
-	// the desktop's files were read in.
+	// the desktop's files were read in. The applications are looked up
+	// from the types' index: a subquery for each application would read
+	// every row of the type once per application.
 	Statement sub(fConnection, "SELECT a.signature FROM applications a"
-		" LEFT JOIN desktop_applications d ON d.application_id = a.id WHERE EXISTS"
-		" (SELECT 1 FROM supported_types s WHERE s.application_id = a.id AND s.type = ?1)"
+		" LEFT JOIN desktop_applications d ON d.application_id = a.id"
+		" WHERE a.id IN (SELECT application_id FROM supported_types WHERE type = ?1)"
 		" ORDER BY d.desktop_id IS NOT NULL, d.desktop_id, a.id");
 	sub.Bind(1, type);
 	status_t status = CollectTexts(sub, full);
 	if (status != B_OK)
 		return status;
 	Statement super(fConnection, "SELECT a.signature FROM applications a"
-		" LEFT JOIN desktop_applications d ON d.application_id = a.id WHERE EXISTS"
-		" (SELECT 1 FROM supported_types s WHERE s.application_id = a.id AND s.type = ?2)"
-		" AND NOT EXISTS (SELECT 1 FROM supported_types s"
-		" WHERE s.application_id = a.id AND s.type = ?1)"
+		" LEFT JOIN desktop_applications d ON d.application_id = a.id"
+		" WHERE a.id IN (SELECT application_id FROM supported_types WHERE type = ?2)"
+		" AND a.id NOT IN (SELECT application_id FROM supported_types WHERE type = ?1)"
 		" ORDER BY d.desktop_id IS NOT NULL, d.desktop_id, a.id");
 	super.Bind(1, type).Bind(2, supertype);
 	return CollectTexts(super, superOnly);
@@ -443,15 +445,18 @@ status_t MimeDatabase::GetDesktopApplications(std::vector<DesktopApplication>* a
 	}
 	if (query.Status() != B_OK)
 		return query.Status();
-	for (DesktopApplication& application : *applications) {
-		Statement types(fConnection,
-			"SELECT type FROM supported_types WHERE application_id = ?1 ORDER BY position");
-		types.Bind(1, application.id);
-		status_t status = CollectTexts(types, &application.types);
-		if (status != B_OK)
-			return status;
+	std::map<int64, DesktopApplication*> byID;
+	for (DesktopApplication& application : *applications)
+		byID[application.id] = &application;
+	Statement types(fConnection, "SELECT s.application_id, s.type FROM supported_types s"
+		" JOIN desktop_applications d ON d.application_id = s.application_id"
+		" ORDER BY s.application_id, s.position");
+	while (types.Step()) {
+		auto found = byID.find(types.Int64(0));
+		if (found != byID.end())
+			found->second->types.push_back(types.Text(1));
 	}
-	return B_OK;
+	return types.Status();
 }
 
 status_t MimeDatabase::AddDesktopApplication(const DesktopApplication& application)
