@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include "Mime.h"
 #include "Node.h"
 #include "StandardFolders.h"
+#include "StorageCalls.h"
 #include "TypeConstants.h"
 
 namespace {
@@ -150,7 +152,8 @@ status_t DesktopAppFiles::Write(const std::string& fileName, const std::string& 
 	BFile file(PathOf(fileName).c_str(), B_READ_WRITE | B_CREATE_FILE);
 	status_t status = file.InitCheck();
 	// The folder is made by the first file, not looked for by every one.
-	if (status == B_ENTRY_NOT_FOUND && (status = StandardFolders::Make(folder)) == B_OK)
+	if (status == B_ENTRY_NOT_FOUND
+		&& (status = StandardFolders::Make(folder, storage_calls().mkdir)) == B_OK)
 		status = file.SetTo(PathOf(fileName).c_str(), B_READ_WRITE | B_CREATE_FILE);
 	if (status != B_OK || (status = WriteContent(file, id + "\n")) != B_OK)
 		return status;
@@ -186,8 +189,8 @@ status_t DesktopAppFiles::RemoveAllBut(const std::vector<std::string>& kept)
 	for (const std::string& name : others) {
 		struct stat info;
 		std::string path = folder + "/" + name;
-		if (lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && unlink(path.c_str()) != 0
-			&& errno != ENOENT)
+		if (lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)
+			&& storage_calls().unlinkat(AT_FDCWD, path.c_str(), 0) != 0 && errno != ENOENT)
 			status = status_from_errno(errno);
 	}
 	return status;

@@ -2,7 +2,6 @@
 #include "DesktopAssociations.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "BaseFolders.h"
@@ -10,6 +9,7 @@
 #include "DesktopEntryIndex.h"
 #include "KeyFile.h"
 #include "String.h"
+#include "UserAssociations.h"
 
 namespace {
 
@@ -23,23 +23,6 @@ std::string Lowered(const std::string& text)
 {
 	BString lowered(text.c_str());
 	return lowered.ToLower().String();
-}
-
-// The desktops of $XDG_CURRENT_DESKTOP, lower-cased, in order.
-std::vector<std::string> CurrentDesktops()
-{
-	std::vector<std::string> desktops;
-	const char* variable = getenv("XDG_CURRENT_DESKTOP");
-	std::string list = variable != nullptr ? variable : "";
-	size_t start = 0;
-	while (start < list.size()) {
-		size_t end = std::min(list.find(':', start), list.size());
-		std::string desktop = Lowered(list.substr(start, end - start));
-		start = end + 1;
-		if (!desktop.empty() && desktop.find('/') == std::string::npos)
-			desktops.push_back(desktop);
-	}
-	return desktops;
 }
 
 // The scheme of a key x-scheme-handler/<scheme>, lower-cased; "" for any
@@ -71,14 +54,14 @@ std::vector<std::string> DesktopAssociations::Places()
 
 std::vector<DesktopAssociations::File> DesktopAssociations::Files(bool desktopSpecific)
 {
-	std::vector<std::string> desktops;
+	std::vector<std::string> desktopNames;
 	if (desktopSpecific)
-		desktops = CurrentDesktops();
+		desktopNames = UserAssociations::DesktopFileNames();
 	std::vector<File> files;
 	std::vector<std::string> places = Places();
 	for (size_t place = 0; place < places.size(); place++) {
-		for (const std::string& desktop : desktops)
-			files.push_back({places[place] + "/" + desktop + "-" + kFileName, (int32)place, true});
+		for (const std::string& name : desktopNames)
+			files.push_back({places[place] + "/" + name, (int32)place, true});
 		files.push_back({places[place] + "/" + kFileName, (int32)place, false});
 	}
 	return files;

@@ -154,7 +154,9 @@ bool DesktopWatch::Matters(const inotify_event& event) const
 void DesktopWatch::Synchronize()
 {
 	AddWatches();
-	if (!fDatabase.IsOpen() && fDatabase.Open(fDatabasePath) != B_OK)
+	// Opened again while it could only be opened read-only: the room may
+	// have been freed since.
+	if ((!fDatabase.IsOpen() || fDatabase.IsReadOnly()) && fDatabase.Open(fDatabasePath) != B_OK)
 		return;
 	// A failure leaves the database as it was; the next event, or the next
 	// process's first listing, tries again.

@@ -120,7 +120,7 @@ TEST(DesktopAppFilesTest, NamesComeFromTheEntriesNames)
 
 TEST(DesktopAppFilesTest, TheFileIsFoundByTheProgramsQueryAndFollowsTheLocale)
 {
-	FixtureDesktop desktop(1);
+	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
 	desktop.AddProgram("mailer");
 	// Volume tables list the platform's folder after their own volumes.
 	std::string other = lwtest::MakeTemporaryFolder("volume");
@@ -200,7 +200,7 @@ protected:
 
 TEST_F(DesktopIconsTest, IconsFromTheThemeScaledOrGeneric)
 {
-	FixtureDesktop desktop(1);
+	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
 	desktop.AddProgram("mailer");
 	std::string hicolor = desktop.DataHome() + "/icons/hicolor";
 	AddIcon(hicolor + "/16x16/apps", "exact.png", 16);

@@ -60,10 +60,19 @@ inline bool HasTool(const char* tool)
 	return system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// Where a fixture desktop's association files live: in the configuration
+// folders the test set (or the test home's), or in folders of its own that
+// XDG_CONFIG_HOME and XDG_CONFIG_DIRS point at while it lives, so that no
+// test's mimeapps.list reaches the next one.
+enum class Configuration {
+	kTheTests,
+	kOwn,
+};
+
 class FixtureDesktop {
 public:
 	// system: how many system data folders, in XDG_DATA_DIRS order.
-	explicit FixtureDesktop(int system = 1)
+	explicit FixtureDesktop(int system = 1, Configuration configuration = Configuration::kTheTests)
 		: fRoot(lwtest::MakeTemporaryFolder("desktop"))
 	{
 		fUser = fRoot + "/user";
@@ -77,12 +86,14 @@ public:
 			std::filesystem::create_directories(folder + "/applications");
 		fDataHome = std::make_unique<lwtest::ScopedVariable>("XDG_DATA_HOME", fUser.c_str());
 		fDataDirs = std::make_unique<lwtest::ScopedVariable>("XDG_DATA_DIRS", dirs.c_str());
-		std::filesystem::create_directories(fRoot + "/config");
-		std::filesystem::create_directories(fRoot + "/system-config");
-		fConfigHome = std::make_unique<lwtest::ScopedVariable>("XDG_CONFIG_HOME",
-			(fRoot + "/config").c_str());
-		fConfigDirs = std::make_unique<lwtest::ScopedVariable>("XDG_CONFIG_DIRS",
-			(fRoot + "/system-config").c_str());
+		if (configuration == Configuration::kOwn) {
+			std::filesystem::create_directories(fRoot + "/config");
+			std::filesystem::create_directories(fRoot + "/system-config");
+			fConfigHome = std::make_unique<lwtest::ScopedVariable>("XDG_CONFIG_HOME",
+				(fRoot + "/config").c_str());
+			fConfigDirs = std::make_unique<lwtest::ScopedVariable>("XDG_CONFIG_DIRS",
+				(fRoot + "/system-config").c_str());
+		}
 		fBin = fRoot + "/bin";
 		std::filesystem::create_directories(fBin);
 		std::string path = fBin + ":/usr/bin:/bin";
@@ -105,7 +116,8 @@ public:
 	}
 
 	// The user's configuration folder, where settings tools write
-	// mimeapps.list; the system one is ConfigHome() + "/../system-config".
+	// mimeapps.list, and the system one, of a desktop with its own
+	// configuration.
 	std::string ConfigHome() const { return fRoot + "/config"; }
 	std::string SystemConfig() const { return fRoot + "/system-config"; }
 	// The user data folder, which holds the type database.

@@ -3,8 +3,8 @@
 // hidden, unusable, shadowed); the association files' additions and
 // removals, beside gio in the same home; the order of supporting
 // applications; an unchanged desktop writing nothing; the first-use check;
-// two processes at once sending each notice once; case collisions; and
-// nothing of the user's lost on the way.
+// case collisions; and nothing of the user's lost on the way. Processes
+// that synchronise at once: tests/tools/HostCommandTest.cpp.
 #include <DesktopApplications.h>
 #include <DesktopAppFiles.h>
 #include <DesktopSync.h>
@@ -110,7 +110,7 @@ bool HasFile(const std::string& name)
 
 TEST(DesktopSyncTest, ANewEntryBecomesAnApplicationOfItsSchemes)
 {
-	FixtureDesktop desktop(1);
+	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
 	desktop.AddProgram("browser");
 	desktop.AddEntry(1, "browser.desktop",
 		Entry("Browser", "text/html;x-scheme-handler/http;x-scheme-handler/IRC;"));
@@ -191,7 +191,7 @@ TEST(DesktopSyncTest, WhatBecomesOfAnEntryLater)
 	};
 	for (const auto& test : kCases) {
 		SCOPED_TRACE(test.name);
-		FixtureDesktop desktop(1);
+		FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
 		desktop.AddProgram("browser");
 		std::string path = desktop.AddEntry(1, "browser.desktop",
 			Entry("Browser", "x-scheme-handler/http;"));
@@ -278,7 +278,7 @@ TEST(DesktopSyncTest, AddedAndRemovedAssociationsCountByPlace)
 	};
 	for (const auto& test : kCases) {
 		SCOPED_TRACE(test.name);
-		FixtureDesktop desktop(1);
+		FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
 		desktop.AddProgram("browser");
 		desktop.AddEntry(0, "a.desktop", Entry("A", "x-scheme-handler/http;"));
 		desktop.AddEntry(1, "b.desktop", Entry("B", "x-scheme-handler/http;"));
@@ -313,7 +313,7 @@ TEST(DesktopSyncTest, AddedAndRemovedAssociationsCountByPlace)
 
 TEST(DesktopSyncTest, ADesktopSpecificFileAddsNothing)
 {
-	FixtureDesktop desktop(1);
+	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
 	desktop.AddProgram("browser");
 	desktop.AddEntry(1, "c.desktop", Entry("C", "text/plain;"));
 	lwtest::ScopedVariable current("XDG_CURRENT_DESKTOP", "Test:Other");
@@ -330,7 +330,7 @@ TEST(DesktopSyncTest, ADesktopSpecificFileAddsNothing)
 
 TEST(DesktopSyncTest, PlatformApplicationsFirstThenTheDesktopsByDesktopID)
 {
-	FixtureDesktop desktop(2);
+	FixtureDesktop desktop(2, storagetest::Configuration::kOwn);
 	desktop.AddProgram("browser");
 	// Byte order of the IDs puts "a-b" before "a" ('-' before '.'), where
 	// the order of their signatures would not.
@@ -369,7 +369,7 @@ FileState StateOf(const std::string& path)
 
 TEST(DesktopSyncTest, AnUnchangedDesktopWritesNothingAndSendsNoNotice)
 {
-	FixtureDesktop desktop(1);
+	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
 	desktop.AddProgram("browser");
 	for (const char* id : {"a.desktop", "b.desktop", "c.desktop"})
 		desktop.AddEntry(1, id, Entry(id, "x-scheme-handler/http;x-scheme-handler/mailto;"));
@@ -416,7 +416,7 @@ TEST(DesktopSyncTest, AnUnchangedDesktopWritesNothingAndSendsNoNotice)
 
 TEST(DesktopSyncTest, TheFirstUseCheckLooksAtTheFoldersAndFilesOnly)
 {
-	FixtureDesktop desktop(1);
+	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
 	desktop.AddProgram("browser");
 	std::string path = desktop.AddEntry(1, "a.desktop", Entry("A", "x-scheme-handler/http;"));
 	desktop.Settle();
@@ -461,53 +461,9 @@ TEST(DesktopSyncTest, TheFirstUseCheckLooksAtTheFoldersAndFilesOnly)
 	EXPECT_TRUE(HasFile("A auf Deutsch"));
 }
 
-TEST(DesktopSyncTest, AProcessFollowsAChangedDesktopAtItsFirstUse)
-{
-	FixtureDesktop desktop(1);
-	desktop.AddProgram("browser");
-	desktop.AddEntry(1, "irc-client.desktop", Entry("Chat", "x-scheme-handler/irc;"));
-	mimetest::ProgramResult listed = mimetest::RunProgram(mimetest::LwPath(), {"types", "list"});
-	ASSERT_EQ(listed.exitStatus, 0) << listed.errors;
-	EXPECT_NE(listed.output.find(kIrc), std::string::npos) << listed.output;
-	EXPECT_EQ(Supporting(kIrc), (Strings{Signature("irc-client.desktop")}));
-}
-
-TEST(DesktopSyncTest, TwoProcessesAtOnceSendEachNoticeOnce)
-{
-	FixtureDesktop desktop(1);
-	desktop.AddProgram("browser");
-	const int kEntries = 40;
-	for (int i = 0; i < kEntries; i++) {
-		std::string id = "entry" + std::to_string(i) + ".desktop";
-		desktop.AddEntry(1, id, Entry("Entry " + std::to_string(i),
-			"x-scheme-handler/http;x-scheme-handler/s" + std::to_string(i % 5) + ";"));
-	}
-	// Explicit synchronisations and first uses, all at once.
-	std::vector<pid_t> children;
-	for (int i = 0; i < 3; i++) {
-		children.push_back(mimetest::StartProgram(mimetest::LwPath(), {"host", "sync"}));
-		children.push_back(mimetest::StartProgram(mimetest::LwPath(), {"types", "list"}));
-	}
-	for (pid_t child : children) {
-		int status = 0;
-		ASSERT_EQ(waitpid(child, &status, 0), child);
-		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-	}
-
-	mimetest::RawDatabase raw;
-	Strings rows = RowsAfter(raw, 0);
-	// http and s0..s4 created once each, each entry's types once.
-	EXPECT_EQ(rows.size(), 6u + kEntries);
-	Strings unique = rows;
-	std::sort(unique.begin(), unique.end());
-	EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end());
-	EXPECT_EQ(Supporting(kHttp).size(), (size_t)kEntries);
-	EXPECT_EQ(raw.Integer("SELECT COUNT(*) FROM applications"), kEntries);
-}
-
 TEST(DesktopSyncTest, IDsThatDifferOnlyInCaseMakeOneApplication)
 {
-	FixtureDesktop desktop(1);
+	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
 	desktop.AddProgram("browser");
 	desktop.AddEntry(0, "Mail.desktop", Entry("User's", "x-scheme-handler/mailto;"));
 	desktop.AddEntry(1, "mail.desktop", Entry("System's", "x-scheme-handler/mailto;"));
@@ -526,7 +482,7 @@ TEST(DesktopSyncTest, IDsThatDifferOnlyInCaseMakeOneApplication)
 
 TEST(DesktopSyncTest, NoTypeAndNothingOfTheUsersIsLost)
 {
-	FixtureDesktop desktop(1);
+	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
 	desktop.AddProgram("browser");
 	std::string path = desktop.AddEntry(1, "browser.desktop",
 		Entry("Browser", "x-scheme-handler/http;x-scheme-handler/irc;"));

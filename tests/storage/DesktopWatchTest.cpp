@@ -70,7 +70,7 @@ protected:
 		return false;
 	}
 
-	storagetest::FixtureDesktop fDesktop{1};
+	storagetest::FixtureDesktop fDesktop{1, storagetest::Configuration::kOwn};
 	NoticeLooper* fLooper = nullptr;
 	BMessenger fMessenger;
 };

@@ -17,8 +17,8 @@
 #include <Entry.h>
 #include <MimeType.h>
 
+#include "BuiltPrograms.h"
 #include "DesktopFixtures.h"
-#include "MimeTestSupport.h"
 #include "ScopedVariable.h"
 
 namespace {
@@ -71,10 +71,10 @@ protected:
 		ASSERT_EQ(BMimeType(kFile).SetPreferredApp(kSignature), B_OK);
 	}
 
-	mimetest::ProgramResult Open(const std::string& url)
+	lwtest::CommandResult Open(const std::string& url)
 	{
 		std::filesystem::remove(fRecord);
-		return mimetest::RunProgram(mimetest::LwPath(), {"open", "--wait", url});
+		return lwtest::RunLw({"open", "--wait", url});
 	}
 
 	// What the recorder wrote: its arguments, then its working folder.
@@ -94,7 +94,7 @@ protected:
 		return lines;
 	}
 
-	storagetest::FixtureDesktop fDesktop{1};
+	storagetest::FixtureDesktop fDesktop{1, storagetest::Configuration::kOwn};
 	std::string fRecorder;
 	std::string fRecord;
 	std::string fEntryPath;
@@ -128,7 +128,7 @@ TEST_F(OpenDesktopEntryTest, TheExecRunsWithTheLinkAsOneArgument)
 	for (const auto& test : kCases) {
 		SCOPED_TRACE(test.exec);
 		Install({std::string("Exec=") + test.exec, "Path=" + fWorkingFolder});
-		mimetest::ProgramResult result = Open(test.url);
+		lwtest::CommandResult result = Open(test.url);
 		ASSERT_EQ(result.exitStatus, 0) << result.errors;
 		Strings expected = test.arguments;
 		for (std::string& argument : expected) {
@@ -162,7 +162,7 @@ TEST_F(OpenDesktopEntryTest, WhatCannotBeOpenedIsRefusedWithAMessage)
 	for (const auto& test : kCases) {
 		SCOPED_TRACE(test.message);
 		Install(test.lines);
-		mimetest::ProgramResult result = Open(test.url);
+		lwtest::CommandResult result = Open(test.url);
 		EXPECT_EQ(result.exitStatus, 1);
 		EXPECT_NE(result.errors.find(test.message), std::string::npos) << result.errors;
 		EXPECT_FALSE(std::filesystem::exists(fRecord));
@@ -178,7 +178,7 @@ TEST_F(OpenDesktopEntryTest, ATerminalEntryRunsInTheTerminalEmulator)
 		"shift\nexec \"$@\"\n");
 	std::filesystem::permissions(terminal, std::filesystem::perms::owner_all);
 	Install({"Exec=recorder %u", "Terminal=true", "Path=" + fWorkingFolder});
-	mimetest::ProgramResult result = Open(kLink);
+	lwtest::CommandResult result = Open(kLink);
 	ASSERT_EQ(result.exitStatus, 0) << result.errors;
 	EXPECT_EQ(storagetest::ReadFile(fRecord + ".terminal"),
 		"-e\n" + fRecorder + "\n" + kLink + "\n");
@@ -199,7 +199,7 @@ TEST_F(OpenDesktopEntryTest, TheFileThatStandsForTheEntryOrItsID)
 	// Without the file (a volume that takes no attributes has none), the
 	// signature's desktop ID leads to the entry.
 	std::filesystem::remove(file);
-	mimetest::ProgramResult result = Open(kLink);
+	lwtest::CommandResult result = Open(kLink);
 	ASSERT_EQ(result.exitStatus, 0) << result.errors;
 	EXPECT_FALSE(std::filesystem::exists(file));
 	EXPECT_EQ(Recorded(), (Strings{kLink, std::filesystem::current_path().string()}));

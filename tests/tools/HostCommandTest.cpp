@@ -1,8 +1,12 @@
 // lw host: list beside gio mime in the same temporary home (the mime caches
 // rebuilt, so gio sees the fixture's entries; where the two disagree, the
 // case says so and why, and the entry rules decide), check with every
-// entry left out and why, and sync with what it changed.
+// entry left out and why, and sync with what it changed; lw's first
+// listing after the desktop changed follows it, and processes that
+// synchronise at once send each notice once.
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +16,7 @@
 #include <Message.h>
 #include <MimeType.h>
 
+#include "BuiltPrograms.h"
 #include "DesktopFixtures.h"
 #include "MimeTestSupport.h"
 
@@ -25,11 +30,11 @@ std::string Entry(const std::string& name, const std::string& exec, const std::s
 	return storagetest::EntryText({"Type=Application", "Name=" + name, "Exec=" + exec, extra});
 }
 
-mimetest::ProgramResult Host(const std::vector<std::string>& arguments)
+lwtest::CommandResult Host(const std::vector<std::string>& arguments)
 {
 	std::vector<std::string> all = {"host"};
 	all.insert(all.end(), arguments.begin(), arguments.end());
-	return mimetest::RunProgram(mimetest::LwPath(), all);
+	return lwtest::RunLw(all);
 }
 
 Strings Lines(const std::string& text)
@@ -51,7 +56,7 @@ struct Answer {
 
 Answer LwAnswer(const std::string& scheme)
 {
-	mimetest::ProgramResult result = Host({"list", scheme});
+	lwtest::CommandResult result = Host({"list", scheme});
 	EXPECT_EQ(result.exitStatus, 0) << result.errors;
 	Answer answer;
 	for (const std::string& line : Lines(result.output)) {
@@ -120,7 +125,7 @@ TEST(HostCommandTest, ListAnswersAsGioMimeDoes)
 	};
 	for (const auto& test : kCases) {
 		SCOPED_TRACE(test.name);
-		FixtureDesktop desktop(1);
+		FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
 		desktop.AddProgram("browser");
 		desktop.AddEntry(0, "user.desktop", Entry("User", "browser %u",
 			"MimeType=x-scheme-handler/http;"));
@@ -153,13 +158,13 @@ TEST(HostCommandTest, ListAnswersAsGioMimeDoes)
 
 TEST(HostCommandTest, ListShowsTheSourcesInTheMenusOrder)
 {
-	FixtureDesktop desktop(1);
+	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
 	desktop.AddProgram("browser");
 	desktop.AddEntry(1, "web.desktop", Entry("Web", "browser %u", "MimeType=x-scheme-handler/http;"));
 	BMessage types;
 	types.AddString("types", "application/x-vnd.Be.URL.http");
 	ASSERT_EQ(BMimeType("application/x-vnd.test-viewer").SetSupportedTypes(&types), B_OK);
-	mimetest::ProgramResult result = Host({"list", "HTTP"});
+	lwtest::CommandResult result = Host({"list", "HTTP"});
 	ASSERT_EQ(result.exitStatus, 0) << result.errors;
 	EXPECT_EQ(Lines(result.output), (Strings{
 		"Default application for x-scheme-handler/http: web.desktop (no association file names "
@@ -179,7 +184,7 @@ TEST(HostCommandTest, ListShowsTheSourcesInTheMenusOrder)
 
 TEST(HostCommandTest, CheckSaysWhyEachEntryIsLeftOut)
 {
-	FixtureDesktop desktop(1);
+	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
 	desktop.AddProgram("browser");
 	const struct {
 		int folder;
@@ -205,7 +210,7 @@ TEST(HostCommandTest, CheckSaysWhyEachEntryIsLeftOut)
 	storagetest::WriteFile(desktop.ConfigHome() + "/mimeapps.list",
 		"[Default Applications]\nx-scheme-handler/http=gone.desktop;\nnot a line\n");
 
-	mimetest::ProgramResult result = Host({"check"});
+	lwtest::CommandResult result = Host({"check"});
 	ASSERT_EQ(result.exitStatus, 0) << result.errors;
 	Strings lines = Lines(result.output);
 	for (const auto& test : kCases) {
@@ -228,10 +233,10 @@ TEST(HostCommandTest, CheckSaysWhyEachEntryIsLeftOut)
 
 TEST(HostCommandTest, SyncSaysWhatChanged)
 {
-	FixtureDesktop desktop(1);
+	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
 	desktop.AddProgram("browser");
 	desktop.AddEntry(1, "chat.desktop", Entry("Chat", "browser %u", "MimeType=x-scheme-handler/irc;"));
-	mimetest::ProgramResult result = Host({"sync"});
+	lwtest::CommandResult result = Host({"sync"});
 	ASSERT_EQ(result.exitStatus, 0) << result.errors;
 	EXPECT_EQ(Lines(result.output),
 		(Strings{"added: chat.desktop", "installed types: application/x-vnd.Be.URL.irc"}));
@@ -248,6 +253,80 @@ TEST(HostCommandTest, SyncSaysWhatChanged)
 	result = Host({"sync"});
 	EXPECT_EQ(Lines(result.output), (Strings{"removed: chat.desktop"}));
 	EXPECT_EQ(Host({"sync", "extra"}).exitStatus, 2);
+}
+
+std::string Signature(const std::string& id)
+{
+	return "application/x-vnd.desktop." + id.substr(0, id.size() - strlen(".desktop"));
+}
+
+std::vector<std::string> Supporting(const char* type)
+{
+	BMessage message;
+	BMimeType(type).GetSupportingApps(&message);
+	std::vector<std::string> signatures;
+	const char* signature;
+	for (int32 i = 0; message.FindString("applications", i, &signature) == B_OK; i++)
+		signatures.push_back(signature);
+	return signatures;
+}
+
+TEST(HostCommandTest, LwsFirstListingFollowsAChangedDesktop)
+{
+	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
+	desktop.AddProgram("browser");
+	desktop.AddEntry(1, "irc-client.desktop", Entry("Chat", "browser %u",
+		"MimeType=x-scheme-handler/irc;"));
+	// A lookup that lists nothing leaves the desktop alone...
+	lwtest::CommandResult result = lwtest::RunLw({"types", "get-preferred",
+		"application/x-vnd.Be.URL.irc"});
+	EXPECT_EQ(result.exitStatus, 1);
+	EXPECT_NE(result.errors.find("not installed"), std::string::npos) << result.errors;
+	// ...a listing brings it in.
+	result = lwtest::RunLw({"types", "list"});
+	ASSERT_EQ(result.exitStatus, 0) << result.errors;
+	EXPECT_NE(result.output.find("application/x-vnd.Be.URL.irc"), std::string::npos)
+		<< result.output;
+	EXPECT_EQ(Supporting("application/x-vnd.Be.URL.irc"),
+		(std::vector<std::string>{Signature("irc-client.desktop")}));
+}
+
+TEST(HostCommandTest, ProcessesThatSynchroniseAtOnceSendEachNoticeOnce)
+{
+	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
+	desktop.AddProgram("browser");
+	const int kEntries = 40;
+	for (int i = 0; i < kEntries; i++) {
+		std::string id = "entry" + std::to_string(i) + ".desktop";
+		desktop.AddEntry(1, id, Entry("Entry " + std::to_string(i), "browser %u",
+			"MimeType=x-scheme-handler/http;x-scheme-handler/s" + std::to_string(i % 5) + ";"));
+	}
+	// Explicit synchronisations and first listings, all at once.
+	std::vector<std::unique_ptr<lwtest::ChildProcess>> children;
+	for (int i = 0; i < 3; i++) {
+		children.push_back(std::make_unique<lwtest::ChildProcess>(
+			std::vector<std::string>{lwtest::BuiltLw(), "host", "sync"}));
+		children.push_back(std::make_unique<lwtest::ChildProcess>(
+			std::vector<std::string>{lwtest::BuiltLw(), "types", "list"}));
+	}
+	for (const auto& child : children) {
+		ASSERT_TRUE(child->WaitForExit());
+		EXPECT_EQ(child->ExitStatus(), 0);
+	}
+
+	mimetest::RawDatabase raw;
+	std::vector<std::string> rows;
+	std::istringstream text(raw.Text("SELECT group_concat(row, '|') FROM (SELECT which || ' ' ||"
+		" type AS row FROM changes ORDER BY id)"));
+	for (std::string row; std::getline(text, row, '|');)
+		rows.push_back(row);
+	// http and s0 to s4 created once each, each entry's types once.
+	EXPECT_EQ(rows.size(), 6u + kEntries);
+	std::vector<std::string> unique = rows;
+	std::sort(unique.begin(), unique.end());
+	EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end());
+	EXPECT_EQ(Supporting("application/x-vnd.Be.URL.http").size(), (size_t)kEntries);
+	EXPECT_EQ(raw.Integer("SELECT COUNT(*) FROM applications"), kEntries);
 }
 
 }	// namespace
