@@ -157,7 +157,7 @@ int Run(int argc, char** argv)
 }
 
 const CommandRegistration kRegistration({"host",
-	"the desktop's own applications: their handlers, their problems, a synchronisation",
+	"the desktop's own applications: list, check, sync",
 	kUsage, Run});
 
 }	// namespace

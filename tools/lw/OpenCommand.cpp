@@ -35,8 +35,8 @@ const char* kUsage =
 	"\n"
 	"Opens URL with the preferred application of its scheme's type,\n"
 	"application/x-vnd.Be.URL.<scheme>. The application gets the URL as its\n"
-	"one argument; a desktop entry's application runs its Exec, in a terminal\n"
-	"when it asks for one. With --wait, lw waits for it to end and exits with its\n"
+	"one argument; a desktop entry runs its Exec with it, in a terminal when\n"
+	"it asks for one. With --wait, lw waits for it to end and exits with its\n"
 	"status. Exits 1 when no application is chosen for the scheme or it\n"
 	"cannot be found or started, 2 when the arguments are wrong.\n";
 
