@@ -161,10 +161,13 @@ std::vector<std::string> DesktopEntry::Schemes() const
 
 bool DesktopEntry::HandlesScheme(const std::string& scheme) const
 {
+	return std::find(fDeclaredSchemes.begin(), fDeclaredSchemes.end(), scheme)
+		!= fDeclaredSchemes.end() && TakesScheme(scheme);
+}
+
+bool DesktopEntry::TakesScheme(const std::string& scheme) const
+{
 	if (!IsUsable())
-		return false;
-	if (std::find(fDeclaredSchemes.begin(), fDeclaredSchemes.end(), scheme)
-			== fDeclaredSchemes.end())
 		return false;
 	return fExec.TakesWhat() == DesktopExec::Takes::kURLs || scheme == "file";
 }

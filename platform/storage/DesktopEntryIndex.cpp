@@ -32,7 +32,8 @@ struct Found {
 // Every regular file named *.desktop below folder, as paths relative to it.
 // Returns false when folder exists but cannot be read.
 bool Walk(const std::string& folder, const std::string& relative, int depth,
-	std::set<std::pair<dev_t, ino_t>>* visited, std::vector<Found>* found)
+	std::set<std::pair<dev_t, ino_t>>* visited, std::vector<Found>* found,
+	std::vector<DesktopEntryIndex::Folder>* read)
 {
 	struct stat info;
 	std::string path = relative.empty() ? folder : folder + "/" + relative;
@@ -40,6 +41,7 @@ bool Walk(const std::string& folder, const std::string& relative, int depth,
 		return true;
 	if (depth > kMaximumDepth || !visited->insert({info.st_dev, info.st_ino}).second)
 		return true;
+	read->push_back({path, info});
 	DIR* directory = opendir(path.c_str());
 	if (directory == nullptr)
 		return errno == ENOENT;
@@ -56,7 +58,7 @@ bool Walk(const std::string& folder, const std::string& relative, int depth,
 		if (stat(childPath.c_str(), &info) != 0)
 			continue;
 		if (S_ISDIR(info.st_mode))
-			Walk(folder, child, depth + 1, visited, found);
+			Walk(folder, child, depth + 1, visited, found, read);
 		else if (S_ISREG(info.st_mode) && HasExtension(name))
 			found->push_back({depth, child});
 	}
@@ -78,6 +80,7 @@ void DesktopEntryIndex::Scan(const std::vector<std::string>& folders,
 {
 	fEntries.clear();
 	fSkipped.clear();
+	fFoldersRead.clear();
 	fTakenIDs.clear();
 	fTakenKeys.clear();
 	for (const std::string& folder : folders) {
@@ -96,7 +99,7 @@ void DesktopEntryIndex::Collect(const std::string& folder, std::vector<Candidate
 {
 	std::set<std::pair<dev_t, ino_t>> visited;
 	std::vector<Found> found;
-	if (!Walk(folder, "", 0, &visited, &found)) {
+	if (!Walk(folder, "", 0, &visited, &found, &fFoldersRead)) {
 		fSkipped.push_back({"", folder, "the folder cannot be read"});
 		return;
 	}

@@ -2,6 +2,7 @@
 #include "KeyFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -64,10 +65,20 @@ bool IsLocaleCharacter(char c)
 	return IsKeyCharacter(c) || c == '_' || c == '.' || c == '@';
 }
 
+bool IsTypeNameCharacter(char c)
+{
+	return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+		|| (c != '\0' && strchr("!#$%&'*+-.^_`{|}~/", c) != nullptr);
+}
+
 // "Name" or "Name[de_DE]" with the locale's encoding dropped; "" when the
 // text is no key.
-std::string KeyName(std::string_view text)
+std::string KeyName(std::string_view text, KeyFile::KeySyntax syntax)
 {
+	if (syntax == KeyFile::KeySyntax::kTypeNames) {
+		bool valid = !text.empty() && std::all_of(text.begin(), text.end(), IsTypeNameCharacter);
+		return valid ? std::string(text) : std::string();
+	}
 	size_t bracket = text.find('[');
 	std::string_view name = text.substr(0, bracket);
 	if (name.empty() || !std::all_of(name.begin(), name.end(), IsKeyCharacter))
@@ -109,6 +120,12 @@ char Escaped(char c)
 }
 
 }	// namespace
+
+KeyFile::KeyFile(KeySyntax syntax)
+	:
+	fSyntax(syntax)
+{
+}
 
 void KeyFile::SetTo(std::string_view text, const std::vector<std::string>& groups)
 {
@@ -167,9 +184,10 @@ void KeyFile::ParseLine(std::string_view line, int32 number,
 		AddProblem(number, "neither a group, a key nor a comment: skipped");
 		return;
 	}
-	std::string key = KeyName(TrimBlanks(line.substr(0, equals)));
+	std::string key = KeyName(TrimBlanks(line.substr(0, equals)), fSyntax);
 	if (key.empty()) {
-		AddProblem(number, "malformed key name (A-Z, a-z, 0-9 and '-', then [locale]): skipped");
+		AddProblem(number, fSyntax == KeySyntax::kTypeNames ? "malformed type name: skipped"
+			: "malformed key name (A-Z, a-z, 0-9 and '-', then [locale]): skipped");
 		return;
 	}
 	if (!*inGroup) {

@@ -5,15 +5,20 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <unistd.h>
 
+#include "DesktopSync.h"
 #include "FindDirectory.h"
 #include "Path.h"
 
 namespace {
 
-const int kSchemaVersion = 1;
+// Version 2 added the desktop's own applications and the state of the
+// desktop they were read from; every statement of the schema creates only
+// what is missing, so running it again upgrades an older file.
+const int kSchemaVersion = 2;
 const int kBusyTimeoutMs = 10000;
 
 // The journal keeps at least this many recent rows, and more while a live
@@ -68,10 +73,21 @@ CREATE TABLE IF NOT EXISTS journal_readers (
 	token INTEGER NOT NULL,
 	position INTEGER NOT NULL,
 	PRIMARY KEY (pid, token));
+CREATE TABLE IF NOT EXISTS desktop_applications (
+	application_id INTEGER PRIMARY KEY REFERENCES applications(id) ON DELETE CASCADE,
+	desktop_id TEXT NOT NULL UNIQUE,
+	entry_path TEXT NOT NULL,
+	file_name TEXT NOT NULL,
+	icons TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS desktop_state (
+	name TEXT PRIMARY KEY,
+	value TEXT NOT NULL);
 )sql";
 
-// The source of the applications that this database registers itself.
+// The source of the applications that this database registers itself, and
+// that of the desktop's entries (DesktopSync).
 const char* const kTypesSource = "types";
+const char* const kDesktopSource = "desktop";
 
 std::string Supertype(const char* type)
 {
@@ -351,15 +367,20 @@ status_t MimeDatabase::SetSupportedTypes(const InstalledType& type, const std::v
 	Statement find(fConnection, "SELECT id FROM applications WHERE type_id = ?1 AND source = ?2");
 	if ((status = find.Bind(1, type.id).Bind(2, kTypesSource).FirstRow(B_BAD_DATA)) != B_OK)
 		return status;
-	int64 application = find.Int64(0);
-	status = Statement(fConnection, "DELETE FROM supported_types WHERE application_id = ?1")
+	status = ReplaceSupportedTypes(find.Int64(0), types);
+	return status != B_OK ? status : AddChange(B_SUPPORTED_TYPES_CHANGED, type.name.String());
+}
+
+status_t MimeDatabase::ReplaceSupportedTypes(int64 application, const std::vector<std::string>& types)
+{
+	status_t status = Statement(fConnection, "DELETE FROM supported_types WHERE application_id = ?1")
 		.Bind(1, application).Execute();
 	for (size_t i = 0; i < types.size() && status == B_OK; i++) {
 		status = Statement(fConnection, "INSERT INTO supported_types"
 			" (application_id, position, type) VALUES (?1, ?2, ?3)")
 			.Bind(1, application).Bind(2, (int64)i).Bind(3, types[i]).Execute();
 	}
-	return status != B_OK ? status : AddChange(B_SUPPORTED_TYPES_CHANGED, type.name.String());
+	return status;
 }
 
 // #pragma mark - the whole database
@@ -367,17 +388,25 @@ status_t MimeDatabase::SetSupportedTypes(const InstalledType& type, const std::v
 status_t MimeDatabase::GetSupportingApps(const char* type, const char* supertype,
 	std::vector<std::string>* full, std::vector<std::string>* superOnly)
 {
-	Statement sub(fConnection, "SELECT a.signature FROM applications a WHERE EXISTS"
-		" (SELECT 1 FROM supported_types s WHERE s.application_id = a.id AND s.type = ?1)"
-		" ORDER BY a.id");
+	// Applications registered with the platform come first, in order of
+	// registration, then the desktop's entries by desktop ID (in byte
+	// order, as IDs compare), so the order stays the same whatever order
+	// the desktop's files were read in. The applications are looked up
+	// from the types' index: a subquery for each application would read
+	// every row of the type once per application.
+	Statement sub(fConnection, "SELECT a.signature FROM applications a"
+		" LEFT JOIN desktop_applications d ON d.application_id = a.id"
+		" WHERE a.id IN (SELECT application_id FROM supported_types WHERE type = ?1)"
+		" ORDER BY d.desktop_id IS NOT NULL, d.desktop_id, a.id");
 	sub.Bind(1, type);
 	status_t status = CollectTexts(sub, full);
 	if (status != B_OK)
 		return status;
-	Statement super(fConnection, "SELECT a.signature FROM applications a WHERE EXISTS"
-		" (SELECT 1 FROM supported_types s WHERE s.application_id = a.id AND s.type = ?2)"
-		" AND NOT EXISTS (SELECT 1 FROM supported_types s"
-		" WHERE s.application_id = a.id AND s.type = ?1) ORDER BY a.id");
+	Statement super(fConnection, "SELECT a.signature FROM applications a"
+		" LEFT JOIN desktop_applications d ON d.application_id = a.id"
+		" WHERE a.id IN (SELECT application_id FROM supported_types WHERE type = ?2)"
+		" AND a.id NOT IN (SELECT application_id FROM supported_types WHERE type = ?1)"
+		" ORDER BY d.desktop_id IS NOT NULL, d.desktop_id, a.id");
 	super.Bind(1, type).Bind(2, supertype);
 	return CollectTexts(super, superOnly);
 }
@@ -400,6 +429,96 @@ status_t MimeDatabase::GetInstalledSupertypes(std::vector<std::string>* names)
 	Statement query(fConnection,
 		"SELECT supertype, MIN(id) AS first FROM types GROUP BY supertype ORDER BY first");
 	return CollectTexts(query, names);
+}
+
+// #pragma mark - the desktop's own applications
+
+status_t MimeDatabase::GetDesktopApplications(std::vector<DesktopApplication>* applications)
+{
+	applications->clear();
+	Statement query(fConnection, "SELECT a.id, a.signature, d.desktop_id, d.entry_path,"
+		" d.file_name, d.icons FROM desktop_applications d"
+		" JOIN applications a ON a.id = d.application_id ORDER BY d.desktop_id");
+	while (query.Step()) {
+		applications->push_back(DesktopApplication{query.Int64(0), query.Text(1), query.Text(2),
+			query.Text(3), query.Text(4), query.Text(5), {}});
+	}
+	if (query.Status() != B_OK)
+		return query.Status();
+	std::map<int64, DesktopApplication*> byID;
+	for (DesktopApplication& application : *applications)
+		byID[application.id] = &application;
+	Statement types(fConnection, "SELECT s.application_id, s.type FROM supported_types s"
+		" JOIN desktop_applications d ON d.application_id = s.application_id"
+		" ORDER BY s.application_id, s.position");
+	while (types.Step()) {
+		auto found = byID.find(types.Int64(0));
+		if (found != byID.end())
+			found->second->types.push_back(types.Text(1));
+	}
+	return types.Status();
+}
+
+status_t MimeDatabase::AddDesktopApplication(const DesktopApplication& application)
+{
+	status_t status = Statement(fConnection, "INSERT INTO applications"
+		" (signature, source, type_id) VALUES (?1, ?2, NULL)")
+		.Bind(1, application.signature).Bind(2, kDesktopSource).Execute();
+	if (status != B_OK)
+		return status;
+	int64 id = fConnection.LastInsertId();
+	status = Statement(fConnection, "INSERT INTO desktop_applications"
+		" (application_id, desktop_id, entry_path, file_name, icons) VALUES (?1, ?2, ?3, ?4, ?5)")
+		.Bind(1, id).Bind(2, application.desktopID).Bind(3, application.entryPath)
+		.Bind(4, application.fileName).Bind(5, application.icons).Execute();
+	if (status == B_OK)
+		status = ReplaceSupportedTypes(id, application.types);
+	return status != B_OK ? status
+		: AddChange(B_SUPPORTED_TYPES_CHANGED, application.signature.c_str());
+}
+
+status_t MimeDatabase::RemoveDesktopApplication(const DesktopApplication& application)
+{
+	// Its desktop row and supported types go with it: foreign keys cascade.
+	status_t status = Statement(fConnection, "DELETE FROM applications WHERE id = ?1")
+		.Bind(1, application.id).Execute();
+	return status != B_OK ? status
+		: AddChange(B_SUPPORTED_TYPES_CHANGED, application.signature.c_str());
+}
+
+status_t MimeDatabase::SetDesktopSupportedTypes(const DesktopApplication& application)
+{
+	status_t status = ReplaceSupportedTypes(application.id, application.types);
+	return status != B_OK ? status
+		: AddChange(B_SUPPORTED_TYPES_CHANGED, application.signature.c_str());
+}
+
+status_t MimeDatabase::SetDesktopFile(const DesktopApplication& application, bool iconsChanged)
+{
+	status_t status = Statement(fConnection, "UPDATE desktop_applications"
+		" SET entry_path = ?1, file_name = ?2, icons = ?3 WHERE application_id = ?4")
+		.Bind(1, application.entryPath).Bind(2, application.fileName).Bind(3, application.icons)
+		.Bind(4, application.id).Execute();
+	if (status != B_OK || !iconsChanged)
+		return status;
+	return AddChange(B_ICON_CHANGED, application.signature.c_str());
+}
+
+status_t MimeDatabase::GetDesktopState(const char* name, std::string* value)
+{
+	Statement query(fConnection, "SELECT value FROM desktop_state WHERE name = ?1");
+	status_t status = query.Bind(1, name).FirstRow(B_ENTRY_NOT_FOUND);
+	value->clear();
+	if (status == B_OK)
+		*value = query.Text(0);
+	return status == B_ENTRY_NOT_FOUND ? (status_t)B_OK : status;
+}
+
+status_t MimeDatabase::SetDesktopState(const char* name, const std::string& value)
+{
+	return Statement(fConnection,
+		"INSERT OR REPLACE INTO desktop_state (name, value) VALUES (?1, ?2)")
+		.Bind(1, name).Bind(2, value).Execute();
 }
 
 // #pragma mark - journal
@@ -494,21 +613,33 @@ std::string MimeDatabase::DefaultPath()
 	return std::string(folder.Path()) + "/linkwright/types.sqlite";
 }
 
-status_t MimeDatabase::Shared(bool write, const std::function<status_t(MimeDatabase&)>& body)
+status_t MimeDatabase::Shared(bool write, const std::function<status_t(MimeDatabase&)>& body,
+	bool followDesktop)
+{
+	return WithShared([write, &body](MimeDatabase& database) {
+		return database.Transact(write, [&database, &body]() { return body(database); });
+	}, followDesktop);
+}
+
+status_t MimeDatabase::WithShared(const std::function<status_t(MimeDatabase&)>& body,
+	bool followDesktop)
 {
 	// Recursive, so that a call inside a transaction of this thread joins it.
 	static std::recursive_mutex sLock;
 	static MimeDatabase sDatabase;
 	static pid_t sOwner = 0;
+	// The database whose desktop this process has followed.
+	static std::string sFollowed;
 
 	std::lock_guard<std::recursive_mutex> lock(sLock);
 	if (sDatabase.fConnection.InTransaction())
-		return sDatabase.Transact(write, [&body]() { return body(sDatabase); });
+		return body(sDatabase);
 	// A connection must not cross a fork: the child drops the handle it
 	// inherited and opens its own.
 	if (sOwner != getpid()) {
 		sDatabase.fConnection.Abandon();
 		sOwner = getpid();
+		sFollowed.clear();
 	}
 	std::string path = DefaultPath();
 	if (path.empty())
@@ -521,5 +652,11 @@ status_t MimeDatabase::Shared(bool write, const std::function<status_t(MimeDatab
 		if (status != B_OK)
 			return status;
 	}
-	return sDatabase.Transact(write, [&body]() { return body(sDatabase); });
+	if (followDesktop && sFollowed != path) {
+		// A failure leaves the desktop's applications as they were, for the
+		// next process to try again; it is no reason to refuse this call.
+		sFollowed = path;
+		DesktopSync::SynchronizeIfChanged(sDatabase);
+	}
+	return body(sDatabase);
 }

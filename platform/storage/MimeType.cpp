@@ -80,14 +80,15 @@ void CopyIntoBuffer(char* buffer, const char* text)
 
 typedef std::function<status_t(MimeDatabase&, const InstalledType&)> TypeBody;
 
-// Reads from an installed type.
-status_t ReadType(const char* type, const TypeBody& body)
+// Reads from an installed type; followDesktop for a call that lists
+// applications (see MimeDatabase::Shared).
+status_t ReadType(const char* type, const TypeBody& body, bool followDesktop = false)
 {
 	return MimeDatabase::Shared(false, [&](MimeDatabase& database) {
 		InstalledType installed;
 		status_t status = database.FindType(type, &installed);
 		return status != B_OK ? status : body(database, installed);
-	});
+	}, followDesktop);
 }
 
 // Changes a type (the database journals the change). Storing a value
@@ -491,7 +492,7 @@ status_t BMimeType::GetSupportingApps(BMessage* signatures) const
 	std::vector<std::string> superOnly;
 	status = ReadType(fType.String(), [&](MimeDatabase& database, const InstalledType&) {
 		return database.GetSupportingApps(fType.String(), supertype.c_str(), &full, &superOnly);
-	});
+	}, true);
 	if (status != B_OK)
 		return status;
 
@@ -526,7 +527,7 @@ status_t BMimeType::GetInstalledTypes(BMessage* types)
 	std::vector<std::string> names;
 	status_t status = MimeDatabase::Shared(false, [&](MimeDatabase& database) {
 		return database.GetInstalledTypes(nullptr, &names);
-	});
+	}, true);
 	if (status != B_OK)
 		return status;
 	return AddStrings(types, "types", names);
@@ -539,7 +540,7 @@ status_t BMimeType::GetInstalledTypes(const char* supertype, BMessage* types)
 	std::vector<std::string> names;
 	status_t status = MimeDatabase::Shared(false, [&](MimeDatabase& database) {
 		return database.GetInstalledTypes(supertype, &names);
-	});
+	}, true);
 	if (status != B_OK)
 		return status;
 	return AddStrings(types, "types", names);
@@ -552,7 +553,7 @@ status_t BMimeType::GetInstalledSupertypes(BMessage* supertypes)
 	std::vector<std::string> names;
 	status_t status = MimeDatabase::Shared(false, [&](MimeDatabase& database) {
 		return database.GetInstalledSupertypes(&names);
-	});
+	}, true);
 	if (status != B_OK)
 		return status;
 	return AddStrings(supertypes, "super_types", names);

@@ -145,6 +145,10 @@ status_t MimeWatcher::StartThread()
 			IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_DELETE);
 		loop->AddWatcher(fInotify, [this] { HandleFolderEvents(); });
 	}
+	// Without inotify the desktop's applications follow the desktop at each
+	// process's first call that lists types or applications only.
+	auto desktop = std::make_unique<DesktopWatch>(*loop);
+	desktop->Start(path);
 	loop->AddTimer(kSafetyInterval, [this] {
 		bool idle = !fFolderChanged;
 		fFolderChanged = false;
@@ -153,6 +157,7 @@ status_t MimeWatcher::StartThread()
 			fLoop->Quit();
 	});
 	fLoop = std::move(loop);
+	fDesktopWatch = std::move(desktop);
 	fFolderChanged = false;
 	fStop = false;
 	fRunning = true;
@@ -167,6 +172,7 @@ void MimeWatcher::StopThread()
 		fLoop->Quit();
 		fThread.join();
 	}
+	fDesktopWatch.reset();
 	fLoop.reset();
 	if (fInotify >= 0)
 		close(fInotify);

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include "DesktopAppFiles.h"
 #include "FindDirectory.h"
 #include "Path.h"
 #include "PathText.h"
@@ -128,6 +129,17 @@ std::mutex sTableLock;
 std::string sTableSource;
 std::shared_ptr<const VolumeTable> sTable;
 
+// The folder of the desktop's applications, canonical as table roots are,
+// when it exists; else "".
+std::string ApplicationsFolder()
+{
+	std::string folder = DesktopAppFiles::Folder();
+	struct stat info;
+	if (folder.empty() || stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+		return "";
+	return PathText::Canonical(folder);
+}
+
 }	// namespace
 
 std::shared_ptr<const VolumeTable> VolumeTable::Current()
@@ -136,7 +148,8 @@ std::shared_ptr<const VolumeTable> VolumeTable::Current()
 	bool fromFile = tableFile != nullptr && *tableFile != '\0';
 	bool readable = true;
 	std::string mounts;
-	std::string source = fromFile ? TableFileIdentity(tableFile)
+	std::string applications = fromFile ? ApplicationsFolder() : "";
+	std::string source = fromFile ? TableFileIdentity(tableFile) + "\napplications " + applications
 		: "mounts " + (mounts = ReadWhole("/proc/self/mountinfo", &readable));
 
 	std::lock_guard<std::mutex> guard(sTableLock);
@@ -149,6 +162,8 @@ std::shared_ptr<const VolumeTable> VolumeTable::Current()
 		table = ParseTable(text);
 		if (!readable)
 			table->fProblems.push_back(std::string("cannot read the volume table ") + tableFile);
+		if (!applications.empty())
+			table->AddApplicationsVolume(applications);
 	} else {
 		table = ParseMounts(mounts);
 		if (!readable)
@@ -169,6 +184,36 @@ std::shared_ptr<VolumeTable> VolumeTable::ParseTable(const std::string& text)
 	while (std::getline(lines, line))
 		table->AddTableLine(line, ++lineNumber);
 	return table;
+}
+
+void VolumeTable::AddApplicationsVolume(const std::string& root)
+{
+	for (const VolumeRecord& other : fVolumes) {
+		if (other.root == root)
+			return;
+	}
+	VolumeRecord volume;
+	volume.fromTable = true;
+	volume.fileSystem = "platform";
+	volume.name = "Desktop applications";
+	volume.root = root;
+	volume.knowsAttr = TakesUserAttributes(root);
+	volume.knowsMime = volume.knowsAttr;
+	volume.allowsQuery = true;
+	AddFolderVolume(volume);
+}
+
+void VolumeTable::AddFolderVolume(VolumeRecord volume)
+{
+	struct stat info;
+	if (stat(volume.root.c_str(), &info) == 0)
+		volume.hostDevice = info.st_dev;
+	volume.indexPath = PathText::Join(volume.root, kTableIndexLeaf);
+	dev_t device = kTableDeviceBase + (HashOf(volume.root) & kTableDeviceMask);
+	while (FindByDevice(device) != nullptr)
+		device = kTableDeviceBase + ((device + 1) & kTableDeviceMask);
+	volume.device = device;
+	fVolumes.push_back(volume);
 }
 
 void VolumeTable::AddTableLine(const std::string& line, int lineNumber)
@@ -214,16 +259,7 @@ void VolumeTable::AddTableLine(const std::string& line, int lineNumber)
 			return;
 		}
 	}
-	struct stat info;
-	if (stat(volume.root.c_str(), &info) == 0)
-		volume.hostDevice = info.st_dev;
-	volume.indexPath = PathText::Join(volume.root, kTableIndexLeaf);
-
-	dev_t device = kTableDeviceBase + (HashOf(volume.root) & kTableDeviceMask);
-	while (FindByDevice(device) != nullptr)
-		device = kTableDeviceBase + ((device + 1) & kTableDeviceMask);
-	volume.device = device;
-	fVolumes.push_back(volume);
+	AddFolderVolume(volume);
 }
 
 std::shared_ptr<VolumeTable> VolumeTable::ParseMounts(const std::string& text)

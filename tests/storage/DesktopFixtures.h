@@ -1,14 +1,19 @@
 // Helpers for the desktop entry tests: a fixture desktop of its own below
 // the test home (a user data folder and system data folders that
-// XDG_DATA_HOME and XDG_DATA_DIRS point at while it lives), entries and
-// programs written into it, and the desktop's own tools run against it.
+// XDG_DATA_HOME and XDG_DATA_DIRS point at while it lives, and
+// configuration folders for XDG_CONFIG_HOME and XDG_CONFIG_DIRS), entries,
+// association files and programs written into it, and the desktop's own
+// tools run against it. The type database lives in the user data folder,
+// so each fixture desktop has its own.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -55,10 +60,19 @@ inline bool HasTool(const char* tool)
 	return system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// Where a fixture desktop's association files live: in the configuration
+// folders the test set (or the test home's), or in folders of its own that
+// XDG_CONFIG_HOME and XDG_CONFIG_DIRS point at while it lives, so that no
+// test's mimeapps.list reaches the next one.
+enum class Configuration {
+	kTheTests,
+	kOwn,
+};
+
 class FixtureDesktop {
 public:
 	// system: how many system data folders, in XDG_DATA_DIRS order.
-	explicit FixtureDesktop(int system = 1)
+	explicit FixtureDesktop(int system = 1, Configuration configuration = Configuration::kTheTests)
 		: fRoot(lwtest::MakeTemporaryFolder("desktop"))
 	{
 		fUser = fRoot + "/user";
@@ -72,6 +86,14 @@ public:
 			std::filesystem::create_directories(folder + "/applications");
 		fDataHome = std::make_unique<lwtest::ScopedVariable>("XDG_DATA_HOME", fUser.c_str());
 		fDataDirs = std::make_unique<lwtest::ScopedVariable>("XDG_DATA_DIRS", dirs.c_str());
+		if (configuration == Configuration::kOwn) {
+			std::filesystem::create_directories(fRoot + "/config");
+			std::filesystem::create_directories(fRoot + "/system-config");
+			fConfigHome = std::make_unique<lwtest::ScopedVariable>("XDG_CONFIG_HOME",
+				(fRoot + "/config").c_str());
+			fConfigDirs = std::make_unique<lwtest::ScopedVariable>("XDG_CONFIG_DIRS",
+				(fRoot + "/system-config").c_str());
+		}
 		fBin = fRoot + "/bin";
 		std::filesystem::create_directories(fBin);
 		std::string path = fBin + ":/usr/bin:/bin";
@@ -93,6 +115,14 @@ public:
 		return path;
 	}
 
+	// The user's configuration folder, where settings tools write
+	// mimeapps.list, and the system one, of a desktop with its own
+	// configuration.
+	std::string ConfigHome() const { return fRoot + "/config"; }
+	std::string SystemConfig() const { return fRoot + "/system-config"; }
+	// The user data folder, which holds the type database.
+	const std::string& DataHome() const { return fUser; }
+
 	// An executable file in the fixture's own folder of $PATH.
 	std::string AddProgram(const std::string& name) const
 	{
@@ -100,6 +130,21 @@ public:
 		WriteFile(path, "#!/bin/sh\nexit 0\n");
 		chmod(path.c_str(), 0755);
 		return path;
+	}
+
+	// Puts the times of every file and folder of the fixture a minute into
+	// the past, as a desktop that nobody changed for a while: a
+	// synchronisation right after a change takes the desktop as unsettled
+	// and reads it again at the next check (DesktopStamp).
+	void Settle() const
+	{
+		timespec past[2];
+		clock_gettime(CLOCK_REALTIME, &past[0]);
+		past[0].tv_sec -= 60;
+		past[1] = past[0];
+		utimensat(AT_FDCWD, fRoot.c_str(), past, AT_SYMLINK_NOFOLLOW);
+		for (const auto& item : std::filesystem::recursive_directory_iterator(fRoot))
+			utimensat(AT_FDCWD, item.path().c_str(), past, AT_SYMLINK_NOFOLLOW);
 	}
 
 	// The mime caches that gio reads instead of the entries.
@@ -164,6 +209,8 @@ private:
 	std::string fBin;
 	std::unique_ptr<lwtest::ScopedVariable> fDataHome;
 	std::unique_ptr<lwtest::ScopedVariable> fDataDirs;
+	std::unique_ptr<lwtest::ScopedVariable> fConfigHome;
+	std::unique_ptr<lwtest::ScopedVariable> fConfigDirs;
 	std::unique_ptr<lwtest::ScopedVariable> fPath;
 };
 

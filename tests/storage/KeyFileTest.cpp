@@ -103,6 +103,27 @@ TEST(KeyFileTest, BadLinesAreSkippedAndReported)
 	EXPECT_EQ(nul.Keys("Group"), (Strings{"After"}));
 }
 
+TEST(KeyFileTest, AssociationFilesHaveTypeNamesForKeys)
+{
+	const char* kText =
+		"[Added Associations]\n"
+		"x-scheme-handler/http=a.desktop;\n"
+		"text/x-c++src=b.desktop;\n"
+		"Name[de]=not a type\n"
+		"bad key=c.desktop\n";
+	KeyFile types(KeyFile::KeySyntax::kTypeNames);
+	types.SetTo(kText);
+	EXPECT_EQ(types.Keys("Added Associations"), (Strings{"text/x-c++src", "x-scheme-handler/http"}));
+	ASSERT_EQ(types.Problems().size(), 2u);
+	EXPECT_EQ(types.Problems()[0].line, 4);
+	EXPECT_NE(types.Problems()[1].text.find("malformed type name"), std::string::npos);
+
+	// A desktop entry's reader takes none of them but the localized key.
+	KeyFile entry;
+	entry.SetTo(kText);
+	EXPECT_EQ(entry.Keys("Added Associations"), (Strings{"Name[de]"}));
+}
+
 TEST(KeyFileTest, GroupHeadersRepeatsAndKeysOutsideGroups)
 {
 	KeyFile file;

@@ -3,7 +3,10 @@
 // an executable (the type's app hint, then the application's own hint, when
 // either names an existing file that carries the signature; otherwise the
 // first hit of the signature's query on the volumes that answer queries),
-// and started with the link as its one argument, never through a shell.
+// and started with the link as its one argument, never through a shell. A
+// desktop entry's application is found the same way, as the file of the
+// platform's own that stands for it, and opening runs the entry the
+// desktop's way (DesktopLaunch): its Exec, its working folder, a terminal.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include <string>
 #include <sys/wait.h>
 
+#include <DesktopLaunch.h>
 #include <Entry.h>
 #include <MimeType.h>
 #include <Node.h>
@@ -31,7 +35,8 @@ const char* kUsage =
 	"\n"
 	"Opens URL with the preferred application of its scheme's type,\n"
 	"application/x-vnd.Be.URL.<scheme>. The application gets the URL as its\n"
-	"one argument. With --wait, lw waits for it to end and exits with its\n"
+	"one argument; a desktop entry runs its Exec with it, in a terminal when\n"
+	"it asks for one. With --wait, lw waits for it to end and exits with its\n"
 	"status. Exits 1 when no application is chosen for the scheme or it\n"
 	"cannot be found or started, 2 when the arguments are wrong.\n";
 
@@ -112,6 +117,16 @@ bool FindExecutable(const BMimeType& urlType, const char* signature, std::string
 	return FindByQuery(signature, path);
 }
 
+int WaitFor(pid_t child, bool wait)
+{
+	if (!wait)
+		return kExitSuccess;
+	int status = 0;
+	if (waitpid(child, &status, 0) != child)
+		return kExitFailure;
+	return WIFEXITED(status) ? WEXITSTATUS(status) : kExitFailure;
+}
+
 int Launch(const std::string& executable, const char* url, bool wait)
 {
 	char* arguments[] = {const_cast<char*>(executable.c_str()), const_cast<char*>(url), nullptr};
@@ -122,12 +137,24 @@ int Launch(const std::string& executable, const char* url, bool wait)
 			strerror(error));
 		return kExitFailure;
 	}
-	if (!wait)
-		return kExitSuccess;
-	int status = 0;
-	if (waitpid(child, &status, 0) != child)
+	return WaitFor(child, wait);
+}
+
+// Runs a desktop entry: through the file that stands for it when there is
+// one, else by the signature's desktop ID (a volume that takes no
+// attributes has no such file).
+int LaunchEntry(const std::string* file, const char* signature, const char* url, bool wait)
+{
+	pid_t child = 0;
+	std::string error;
+	status_t status = file != nullptr
+		? DesktopLaunch::LaunchFile(file->c_str(), url, &child, &error)
+		: DesktopLaunch::Launch(signature, url, &child, &error);
+	if (status != B_OK) {
+		fprintf(stderr, "lw open: %s\n", TerminalText(error).c_str());
 		return kExitFailure;
-	return WIFEXITED(status) ? WEXITSTATUS(status) : kExitFailure;
+	}
+	return WaitFor(child, wait);
 }
 
 int RunOpen(int argc, char** argv)
@@ -159,7 +186,12 @@ int RunOpen(int argc, char** argv)
 		return kExitFailure;
 	}
 	std::string executable;
-	if (!FindExecutable(urlType, signature, &executable)) {
+	bool found = FindExecutable(urlType, signature, &executable);
+	if (found && DesktopLaunch::StandsForEntry(executable.c_str()))
+		return LaunchEntry(&executable, signature, url, wait);
+	if (!found && DesktopLaunch::IsDesktopApplication(signature))
+		return LaunchEntry(nullptr, signature, url, wait);
+	if (!found) {
 		fprintf(stderr, "lw open: the application %s chosen for %s links cannot be found\n",
 			TerminalText(signature).c_str(), scheme.c_str());
 		return kExitFailure;

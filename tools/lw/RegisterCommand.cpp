@@ -9,7 +9,7 @@
 
 #include <AppRegistration.h>
 #include <Entry.h>
-#include <GraphicsDefs.h>
+#include <IconPixels.h>
 #include <MimeType.h>
 #include <Node.h>
 #include <Path.h>
@@ -60,16 +60,9 @@ status_t ReadPngIcon(const char* path, AppIdentity* identity)
 	int32 size = pixels.Width();
 	if (pixels.Height() != size || (size != B_MINI_ICON && size != B_LARGE_ICON))
 		return B_BAD_VALUE;
+	std::vector<uint8> indexes = icon_from_pixels(pixels, size);
 	std::vector<char>& bits = size == B_MINI_ICON ? identity->miniIcon : identity->largeIcon;
-	bits.clear();
-	for (int32 y = 0; y < size; y++) {
-		for (int32 x = 0; x < size; x++) {
-			uint32 pixel = pixels.Pixel(x, y);
-			bits.push_back((pixel >> 24) < 128 ? B_TRANSPARENT_MAGIC_CMAP8
-				: index_for_color(make_color((pixel >> 16) & 0xff, (pixel >> 8) & 0xff,
-					pixel & 0xff)));
-		}
-	}
+	bits.assign(indexes.begin(), indexes.end());
 	return B_OK;
 }
 

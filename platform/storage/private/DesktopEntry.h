@@ -61,6 +61,10 @@ public:
 	const std::vector<std::string>& DeclaredSchemes() const { return fDeclaredSchemes; }
 	std::vector<std::string> Schemes() const;
 	bool HandlesScheme(const std::string& scheme) const;
+	// Whether the entry can open URLs of a scheme, declared or not (as an
+	// association file may add it): usable, and taking URLs, or local files
+	// for "file".
+	bool TakesScheme(const std::string& scheme) const;
 
 	// True for a scheme as URLs write it: a letter, then letters, digits,
 	// '+', '-' and '.'.

@@ -19,6 +19,7 @@
 
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "DesktopEntry.h"
@@ -31,6 +32,11 @@ public:
 		std::string id;	// "" for a folder that could not be read
 		std::string path;
 		std::string reason;
+	};
+	// A folder that Scan read, with what stat said of it just before.
+	struct Folder {
+		std::string path;
+		struct stat info;
 	};
 
 	// The applications folders of this environment, in lookup order.
@@ -45,6 +51,10 @@ public:
 	const DesktopEntry* Find(const std::string& id) const;
 	// Every file left out, in lookup order, and why.
 	const std::vector<Skipped>& SkippedEntries() const { return fSkipped; }
+	// Every folder read, in the order read: each applications folder that
+	// exists, then its subfolders. What changed in them since shows in
+	// these stats (DesktopStamp).
+	const std::vector<Folder>& FoldersRead() const { return fFoldersRead; }
 
 private:
 	struct Candidate {
@@ -57,6 +67,7 @@ private:
 
 	std::vector<DesktopEntry> fEntries;
 	std::vector<Skipped> fSkipped;
+	std::vector<Folder> fFoldersRead;
 	// Scan's bookkeeping: the IDs taken so far with the path that took each,
 	// and the signatures' collision keys with the ID that took each.
 	std::map<std::string, std::string> fTakenIDs;

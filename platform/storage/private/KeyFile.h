@@ -28,6 +28,16 @@ public:
 		std::string text;
 	};
 
+	// What a key is made of: the letters, digits and '-' of the desktop
+	// entry format, with a [locale]; or, in association files, a type name
+	// ("x-scheme-handler/http").
+	enum class KeySyntax {
+		kEntryKeys,
+		kTypeNames,
+	};
+
+	explicit KeyFile(KeySyntax syntax = KeySyntax::kEntryKeys);
+
 	// Files larger than this are refused: no key file of the desktop comes
 	// near it.
 	static const size_t kMaximumSize = 4 * 1024 * 1024;
@@ -79,6 +89,7 @@ private:
 		Group** current, bool* inGroup);
 	void AddProblem(int32 line, const std::string& text);
 
+	KeySyntax fSyntax;
 	std::map<std::string, Group> fGroups;
 	std::vector<Problem> fProblems;
 };

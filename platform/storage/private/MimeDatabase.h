@@ -38,6 +38,20 @@ public:
 		kLongDescription,
 	};
 
+	// An application of the desktop's own (source "desktop"): the desktop
+	// entry it stands for, the file of the platform's own that the
+	// program's query finds it by, and what that file's icons were made
+	// from (DesktopIcons). Its types are URL types, in the order given.
+	struct DesktopApplication {
+		int64 id;
+		std::string signature;
+		std::string desktopID;
+		std::string entryPath;
+		std::string fileName;
+		std::string icons;
+		std::vector<std::string> types;
+	};
+
 	// One row of the change journal.
 	struct Change {
 		int64 id;
@@ -99,6 +113,20 @@ public:
 	status_t GetInstalledTypes(const char* supertype, std::vector<std::string>* names);
 	status_t GetInstalledSupertypes(std::vector<std::string>* names);
 
+	// The desktop's applications, by desktop ID. Adding, removing and
+	// changing the types of one journal B_SUPPORTED_TYPES_CHANGED under its
+	// signature; SetDesktopFile records its entry, file and icons, and
+	// journals B_ICON_CHANGED only when told the icons changed.
+	status_t GetDesktopApplications(std::vector<DesktopApplication>* applications);
+	status_t AddDesktopApplication(const DesktopApplication& application);
+	status_t RemoveDesktopApplication(const DesktopApplication& application);
+	status_t SetDesktopSupportedTypes(const DesktopApplication& application);
+	status_t SetDesktopFile(const DesktopApplication& application, bool iconsChanged);
+	// A named value of the desktop's state as last read (DesktopSync); ""
+	// when there is none. Not journalled: no program watches it.
+	status_t GetDesktopState(const char* name, std::string* value);
+	status_t SetDesktopState(const char* name, const std::string& value);
+
 	// The journal: its last row id (0 when empty), and up to limit rows
 	// after a given one, in order.
 	status_t LastChange(int64* id);
@@ -115,7 +143,22 @@ public:
 	// DefaultPath(), under the connection's lock, inside a transaction.
 	// Called from inside body (so from a call of the kit that body makes),
 	// it joins the transaction under way: several calls, one transaction.
-	static status_t Shared(bool write, const std::function<status_t(MimeDatabase&)>& body);
+	//
+	// followDesktop: the call lists types or applications, which the
+	// desktop's own applications take part in. The first such call of a
+	// process (for each database) first brings them up to date when the
+	// desktop changed since they were last read (DesktopSync; a few stat
+	// calls when it did not). Other calls leave the desktop alone, so that
+	// a program that installs its types with their descriptions before it
+	// lists anything installs them before the desktop's applications bring
+	// the same types in bare.
+	static status_t Shared(bool write, const std::function<status_t(MimeDatabase&)>& body,
+		bool followDesktop = false);
+	// The same connection, under the same lock, without a transaction: for
+	// a caller that runs transactions of its own (DesktopSync reads first,
+	// and writes only when something changed).
+	static status_t WithShared(const std::function<status_t(MimeDatabase&)>& body,
+		bool followDesktop = false);
 
 private:
 	typedef SqliteConnection::Statement Statement;
@@ -125,6 +168,7 @@ private:
 	// A new journal row; pruning of rows every watcher has read rides along.
 	status_t AddChange(int32 which, const char* type);
 	status_t PruneJournal(int64 lastId);
+	status_t ReplaceSupportedTypes(int64 application, const std::vector<std::string>& types);
 
 	SqliteConnection fConnection;
 };

@@ -17,7 +17,9 @@
 // reaches that target. The thread's read position is recorded in the
 // database, so other processes never prune rows it has yet to read; where
 // nothing can be written it reads all the same and records the position
-// once it can.
+// once it can. The same loop follows the desktop's folders (DesktopWatch),
+// so that the desktop's applications installed or removed meanwhile reach
+// the targets as the notices of the changes that the watch makes.
 #pragma once
 
 #include <atomic>
@@ -28,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "DesktopWatch.h"
 #include "EventLoop.h"
 #include "Messenger.h"
 #include "MimeDatabase.h"
@@ -78,6 +81,7 @@ private:
 	bool fRunning;	// under fTargetsLock
 	std::atomic<bool> fStop;
 	std::unique_ptr<EventLoop> fLoop;	// the thread's, from start to join
+	std::unique_ptr<DesktopWatch> fDesktopWatch;	// on fLoop, for as long
 	int fInotify;
 	bool fFolderChanged;	// the thread's: an inotify event since the last tick
 	MimeDatabase fReader;

@@ -14,7 +14,11 @@
 // free number on a clash), so that refs stay the same when lines move. A
 // path belongs to the table volume whose root is its longest prefix; a path
 // under no table root keeps its host device. Faulty lines are skipped and
-// described in Problems().
+// described in Problems(). The folder of the desktop's applications
+// (DesktopAppFiles) is a volume of every table too, after the table's own,
+// once it exists: its files are to be found by the program's queries
+// whatever volumes a table lists. Without a table it lies on a mounted file
+// system like every other folder.
 #pragma once
 
 #include <memory>
@@ -64,6 +68,9 @@ public:
 
 private:
 	void AddTableLine(const std::string& line, int lineNumber);
+	void AddApplicationsVolume(const std::string& root);
+	// Gives a folder volume its host device, index and device number.
+	void AddFolderVolume(VolumeRecord volume);
 
 	std::vector<VolumeRecord> fVolumes;
 	std::vector<std::string> fProblems;

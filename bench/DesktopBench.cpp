@@ -1,0 +1,217 @@
+// The desktop's own applications: a synchronisation of 500 desktop entries
+// into a new database (cold: every file written, every icon read and
+// scaled), the same desktop read again when nothing changed (everything
+// read and compared, nothing written), the first-use check of an unchanged
+// desktop (the stamp's stat calls), and the time from an entry installed
+// to the notice of its new scheme in a watching process's looper.
+//
+// The desktop is made in a temporary folder that HOME and the XDG
+// variables point at: 500 entries in a system applications folder, each
+// declaring two or three of twenty schemes, with fifty 48-pixel PNG icons
+// in hicolor (scaled down to 16 and 32).
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <AppDefs.h>
+#include <DesktopApplications.h>
+#include <DesktopSync.h>
+#include <Looper.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <MimeDatabase.h>
+#include <MimeType.h>
+#include <PngWriter.h>
+
+namespace {
+
+const int kEntries = 500;
+const int kIcons = 50;
+const char* const kSchemes[] = {"http", "https", "mailto", "irc", "ircs", "magnet", "tg", "sip",
+	"xmpp", "news", "nntp", "feed", "gemini", "gopher", "ssh", "sftp", "smb", "webcal", "tel",
+	"zoommtg"};
+
+std::string sRoot;
+int sDatabases = 0;
+
+void MakeDesktop()
+{
+	std::string applications = sRoot + "/system/applications";
+	std::string icons = sRoot + "/system/icons/hicolor/48x48/apps";
+	std::filesystem::create_directories(applications);
+	std::filesystem::create_directories(icons);
+	for (int i = 0; i < kIcons; i++) {
+		Framebuffer picture(48, 48);
+		for (int32 y = 0; y < 48; y++) {
+			for (int32 x = 0; x < 48; x++)
+				picture.Row(y)[x] = 0xff000000 | (uint32)(i * 5000 + x * 300 + y * 7);
+		}
+		PngWriter::WriteWithAlpha((icons + "/icon" + std::to_string(i) + ".png").c_str(), picture);
+	}
+	for (int i = 0; i < kEntries; i++) {
+		std::ofstream entry(applications + "/org.example.app" + std::to_string(i) + ".desktop");
+		entry << "[Desktop Entry]\nType=Application\nName=Application " << i
+			<< "\nName[de]=Anwendung " << i << "\nExec=/bin/true %u\nIcon=icon" << i % kIcons
+			<< "\nMimeType=text/html;x-scheme-handler/" << kSchemes[i % 20] << ";x-scheme-handler/"
+			<< kSchemes[(i * 7 + 3) % 20] << ";" << (i % 3 == 0 ? "x-scheme-handler/http;" : "")
+			<< "\n";
+	}
+	// An hour old, as a desktop that nobody just changed.
+	auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+	for (const auto& item : std::filesystem::recursive_directory_iterator(sRoot + "/system"))
+		std::filesystem::last_write_time(item.path(), past);
+	std::filesystem::last_write_time(sRoot + "/system/applications", past);
+}
+
+// A new, empty database (and no files of the desktop's applications yet).
+void UseNewDatabase()
+{
+	std::string folder = sRoot + "/data" + std::to_string(++sDatabases);
+	std::filesystem::create_directories(folder);
+	setenv("XDG_DATA_HOME", folder.c_str(), 1);
+}
+
+void BM_SynchronizeCold(benchmark::State& state)
+{
+	for (auto _ : state) {
+		state.PauseTiming();
+		UseNewDatabase();
+		state.ResumeTiming();
+		DesktopApplications::SyncResult result;
+		if (DesktopApplications::Synchronize(&result) != B_OK || result.added.size() != kEntries)
+			state.SkipWithError("the synchronisation failed");
+	}
+	state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_SynchronizeCold)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SynchronizeUnchanged(benchmark::State& state)
+{
+	UseNewDatabase();
+	DesktopApplications::SyncResult result;
+	DesktopApplications::Synchronize(&result);
+	for (auto _ : state) {
+		DesktopApplications::Synchronize(&result);
+		if (!result.added.empty() || !result.changed.empty())
+			state.SkipWithError("an unchanged desktop changed something");
+	}
+	state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_SynchronizeUnchanged)->Unit(benchmark::kMillisecond);
+
+void BM_FirstUseCheckUnchanged(benchmark::State& state)
+{
+	UseNewDatabase();
+	DesktopApplications::SyncResult result;
+	DesktopApplications::Synchronize(&result);
+	for (auto _ : state) {
+		status_t status = MimeDatabase::WithShared([](MimeDatabase& database) {
+			return DesktopSync::SynchronizeIfChanged(database);
+		});
+		benchmark::DoNotOptimize(status);
+	}
+}
+BENCHMARK(BM_FirstUseCheckUnchanged)->Unit(benchmark::kMicrosecond);
+
+// Hears of the first B_MIME_TYPE_CREATED after it was armed.
+class CreatedLooper : public BLooper {
+public:
+	void MessageReceived(BMessage* message) override
+	{
+		int32 which = 0;
+		if (message->what != B_META_MIME_CHANGED
+			|| message->FindInt32("be:which", &which) != B_OK || (which & B_MIME_TYPE_CREATED) == 0)
+			return;
+		std::lock_guard<std::mutex> lock(fLock);
+		fArrived = std::chrono::steady_clock::now();
+		fHeard = true;
+		fChanged.notify_all();
+	}
+
+	void Arm()
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fHeard = false;
+	}
+
+	bool Wait(std::chrono::steady_clock::time_point* arrived)
+	{
+		std::unique_lock<std::mutex> lock(fLock);
+		if (!fChanged.wait_for(lock, std::chrono::seconds(20), [this] { return fHeard; }))
+			return false;
+		*arrived = fArrived;
+		return true;
+	}
+
+private:
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	bool fHeard = false;
+	std::chrono::steady_clock::time_point fArrived;
+};
+
+// Includes the watch's wait for the burst of events to end
+// (DesktopWatch::kSettleTime, 200 ms) and a full read of the 500 entries.
+void BM_NoticeOfAnInstalledEntry(benchmark::State& state)
+{
+	UseNewDatabase();
+	DesktopApplications::SyncResult result;
+	DesktopApplications::Synchronize(&result);
+	CreatedLooper* looper = new CreatedLooper;
+	looper->Run();
+	BMessenger messenger(nullptr, looper);
+	BMimeType::StartWatching(messenger);
+	std::string applications = sRoot + "/system/applications";
+	int round = 0;
+	for (auto _ : state) {
+		looper->Arm();
+		std::string id = "installed" + std::to_string(round) + ".desktop";
+		auto installed = std::chrono::steady_clock::now();
+		std::ofstream(applications + "/" + id + ".tmp") << "[Desktop Entry]\nType=Application\n"
+			"Name=Installed\nExec=/bin/true %u\nMimeType=x-scheme-handler/new" << round++ << ";\n";
+		std::filesystem::rename(applications + "/" + id + ".tmp", applications + "/" + id);
+		std::chrono::steady_clock::time_point arrived;
+		if (!looper->Wait(&arrived)) {
+			state.SkipWithError("no notice within 20 s");
+			break;
+		}
+		state.SetIterationTime(std::chrono::duration<double>(arrived - installed).count());
+	}
+	BMimeType::StopWatching(messenger);
+	looper->Lock();
+	looper->Quit();
+}
+BENCHMARK(BM_NoticeOfAnInstalledEntry)->UseManualTime()->Unit(benchmark::kMillisecond)
+	->Iterations(10);
+
+}	// namespace
+
+int main(int argc, char** argv)
+{
+	char pattern[] = "/tmp/lwbench-desktop-XXXXXX";
+	if (mkdtemp(pattern) == nullptr)
+		return 1;
+	sRoot = pattern;
+	setenv("HOME", sRoot.c_str(), 1);
+	setenv("XDG_DATA_DIRS", (sRoot + "/system").c_str(), 1);
+	setenv("XDG_CONFIG_DIRS", (sRoot + "/system-config").c_str(), 1);
+	setenv("LC_ALL", "C.UTF-8", 1);
+	unsetenv("XDG_CURRENT_DESKTOP");
+	unsetenv("LW_VOLUMES");
+	for (const char* variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+		setenv(variable, (sRoot + "/" + variable).c_str(), 1);
+	MakeDesktop();
+	benchmark::Initialize(&argc, argv);
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	std::error_code ignored;
+	std::filesystem::remove_all(sRoot, ignored);
+	return 0;
+}

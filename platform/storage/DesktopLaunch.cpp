@@ -1,0 +1,117 @@
+// DesktopLaunch: see DesktopLaunch.h.
+#include "DesktopLaunch.h"
+
+#include <cerrno>
+#include <cstring>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <vector>
+
+#include "DesktopEntryIndex.h"
+#include "DesktopSignature.h"
+#include "MessagesLocale.h"
+#include "Node.h"
+#include "String.h"
+
+extern char** environ;
+
+namespace {
+
+const char kTerminal[] = "x-terminal-emulator";
+
+status_t Fail(status_t status, const std::string& text, std::string* error)
+{
+	*error = text;
+	return status;
+}
+
+bool IsFolder(const std::string& path)
+{
+	struct stat info;
+	return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+status_t Spawn(const std::string& program, const std::vector<std::string>& arguments,
+	const std::string& folder, pid_t* child, std::string* error)
+{
+	std::vector<char*> argv;
+	for (const std::string& argument : arguments)
+		argv.push_back(const_cast<char*>(argument.c_str()));
+	argv.push_back(nullptr);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	if (!folder.empty())
+		posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+	int result = posix_spawn(child, program.c_str(), &actions, nullptr, argv.data(), environ);
+	posix_spawn_file_actions_destroy(&actions);
+	if (result != 0)
+		return Fail(status_from_errno(result), "cannot start " + program + ": " + strerror(result), error);
+	return B_OK;
+}
+
+status_t LaunchEntry(const DesktopEntry& entry, const std::string& url, pid_t* child,
+	std::string* error)
+{
+	std::vector<std::string> arguments;
+	DesktopExec::Context context{entry.Icon(), entry.Name(), entry.Path()};
+	if (entry.Exec().Arguments({url}, context, &arguments) != B_OK || arguments.empty())
+		return Fail(B_BAD_VALUE, entry.ID() + " opens local files only, not " + url, error);
+	// What was found on disk, not the name again: the same program runs
+	// whatever the terminal's own $PATH.
+	arguments[0] = entry.ProgramPath();
+	std::string program = entry.ProgramPath();
+	if (entry.Terminal()) {
+		program = DesktopExec::FindProgram(kTerminal);
+		if (program.empty()) {
+			return Fail(B_NOT_SUPPORTED, entry.ID() + " runs in a terminal (Terminal=true), and no "
+				+ kTerminal + " is installed", error);
+		}
+		arguments.insert(arguments.begin(), {kTerminal, "-e"});
+	}
+	const std::string& folder = entry.WorkingFolder();
+	if (!folder.empty() && !IsFolder(folder)) {
+		return Fail(B_ENTRY_NOT_FOUND, entry.ID() + ": its working folder " + folder
+			+ " (Path=) does not exist", error);
+	}
+	return Spawn(program, arguments, folder, child, error);
+}
+
+}	// namespace
+
+bool DesktopLaunch::IsDesktopApplication(const char* signature)
+{
+	return signature != nullptr && DesktopSignature::IsDesktopSignature(signature);
+}
+
+bool DesktopLaunch::StandsForEntry(const char* path)
+{
+	BNode node(path);
+	BString signature;
+	return node.InitCheck() == B_OK && node.ReadAttrString("BEOS:APP_SIG", &signature) == B_OK
+		&& IsDesktopApplication(signature.String());
+}
+
+status_t DesktopLaunch::Launch(const char* signature, const char* url, pid_t* child,
+	std::string* error)
+{
+	std::string id;
+	if (signature == nullptr || url == nullptr
+		|| DesktopSignature::ToDesktopID(signature, &id) != B_OK)
+		return Fail(B_BAD_VALUE, "not the signature of a desktop entry", error);
+	DesktopEntryIndex index;
+	index.Scan(DesktopEntryIndex::Folders(), MessagesLocale::Current());
+	const DesktopEntry* entry = index.Find(id);
+	if (entry == nullptr)
+		return Fail(B_ENTRY_NOT_FOUND, "no usable desktop entry " + id + " is installed", error);
+	return LaunchEntry(*entry, url, child, error);
+}
+
+status_t DesktopLaunch::LaunchFile(const char* path, const char* url, pid_t* child,
+	std::string* error)
+{
+	BNode node(path);
+	BString signature;
+	if (node.InitCheck() != B_OK || node.ReadAttrString("BEOS:APP_SIG", &signature) != B_OK)
+		return Fail(B_BAD_VALUE, std::string(path) + " stands for no desktop entry", error);
+	return Launch(signature.String(), url, child, error);
+}

@@ -1,0 +1,36 @@
+// DesktopLaunch: opening a URL with one of the desktop's own applications,
+// as the desktop does.
+//
+// The entry's Exec becomes an argument vector (DesktopExec: %u and %U the
+// URL as one argument, %f and %F its local path for a file: URL, %i, %c,
+// %k, %%), run with posix_spawn, never through a shell; Path= is the
+// working folder; Terminal=true runs it in x-terminal-emulator -e, and is
+// refused when there is none. The entry is looked up by its desktop ID in
+// the applications folders as they are now, so what runs is what the
+// desktop would run.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+#include "SupportDefs.h"
+
+class DesktopLaunch {
+public:
+	// True for a signature of a desktop entry (application/x-vnd.desktop.…).
+	static bool IsDesktopApplication(const char* signature);
+	// True for a file that stands for a desktop entry: one of the platform's
+	// own, carrying such a signature; launching it means running its entry.
+	static bool StandsForEntry(const char* path);
+
+	// Starts the entry that the signature, or the file, stands for with the
+	// URL. B_OK with the child's pid; else a status and, in *error, what
+	// went wrong in words: B_ENTRY_NOT_FOUND when no usable entry has the
+	// ID, B_BAD_VALUE for a URL the entry cannot take (a web page for an
+	// entry of local files), B_NOT_SUPPORTED for a terminal entry without a
+	// terminal emulator, the status of the spawn otherwise.
+	static status_t Launch(const char* signature, const char* url, pid_t* child,
+		std::string* error);
+	static status_t LaunchFile(const char* path, const char* url, pid_t* child,
+		std::string* error);
+};

@@ -1,0 +1,135 @@
+// DesktopStamp: see private/DesktopStamp.h.
+#include "DesktopStamp.h"
+
+#include <sstream>
+#include <time.h>
+
+#include "DesktopAssociations.h"
+#include "MessagesLocale.h"
+#include "PercentEncoding.h"
+
+namespace {
+
+const char kHeader[] = "desktop-stamp 1 ";
+// Lines: 'f' an association file, 'd' an applications folder, 's' a
+// subfolder that was read.
+const char kFileLine = 'f';
+const char kFolderLine = 'd';
+const char kSubfolderLine = 's';
+
+// Paths are written last on their line, with '%', blanks and control
+// characters escaped, so that a line break or a blank inside a name can
+// neither split a line nor a field.
+bool IsPlain(unsigned char c)
+{
+	return c > 0x20 && c != 0x7f && c != '%';
+}
+
+}	// namespace
+
+DesktopStamp::DesktopStamp()
+	:
+	fLocale(MessagesLocale::Current().Name())
+{
+	clock_gettime(CLOCK_REALTIME, &fTaken);
+	for (const DesktopAssociations::File& file : DesktopAssociations::Files(false)) {
+		struct stat info;
+		Add(kFileLine, file.path, stat(file.path.c_str(), &info) == 0 ? &info : nullptr);
+	}
+}
+
+void DesktopStamp::Add(char kind, const std::string& path, const struct stat* info)
+{
+	Line line{kind, path, info != nullptr, {}};
+	if (info != nullptr)
+		line.info = *info;
+	(kind == kFileLine ? fFiles : fFolders).push_back(line);
+}
+
+void DesktopStamp::AddFolders(const std::vector<std::string>& folders,
+	const std::vector<DesktopEntryIndex::Folder>& foldersRead)
+{
+	for (const std::string& folder : folders) {
+		const struct stat* info = nullptr;
+		for (const DesktopEntryIndex::Folder& read : foldersRead) {
+			if (read.path == folder) {
+				info = &read.info;
+				break;
+			}
+		}
+		Add(kFolderLine, folder, info);
+	}
+	for (const DesktopEntryIndex::Folder& read : foldersRead) {
+		bool top = false;
+		for (const std::string& folder : folders)
+			top = top || read.path == folder;
+		if (!top)
+			Add(kSubfolderLine, read.path, &read.info);
+	}
+}
+
+std::string DesktopStamp::Text() const
+{
+	return TextOf(true);
+}
+
+std::string DesktopStamp::TextOf(bool markUnsettled) const
+{
+	const int64 settled = (int64)fTaken.tv_sec * 1000000 + fTaken.tv_nsec / 1000 - kSettleTime;
+	bool anything = false;
+	std::ostringstream text;
+	text << kHeader << fLocale << "\n";
+	for (const std::vector<Line>* lines : {&fFiles, &fFolders}) {
+		for (const Line& line : *lines) {
+			text << line.kind << " ";
+			const timespec& modified = line.info.st_mtim;
+			if (line.exists) {
+				anything = true;
+				text << line.info.st_dev << " " << line.info.st_ino << " ";
+				if (markUnsettled && (int64)modified.tv_sec * 1000000 + modified.tv_nsec / 1000 > settled)
+					text << "unsettled";
+				else
+					text << modified.tv_sec << "." << modified.tv_nsec;
+				text << " " << line.info.st_size;
+			} else {
+				text << "missing";
+			}
+			text << " " << PercentEncoding::Encode(line.path, IsPlain) << "\n";
+		}
+	}
+	return anything ? text.str() : std::string();
+}
+
+std::vector<std::string> DesktopStamp::Subfolders(const std::string& stored)
+{
+	std::vector<std::string> subfolders;
+	std::istringstream lines(stored);
+	std::string line;
+	while (std::getline(lines, line)) {
+		size_t pathStart = line.rfind(' ');
+		std::string path;
+		if (line.size() < 2 || line[0] != kSubfolderLine || line[1] != ' '
+			|| pathStart == std::string::npos
+			|| PercentEncoding::Decode(line.substr(pathStart + 1), &path) != B_OK)
+			continue;
+		subfolders.push_back(path);
+	}
+	return subfolders;
+}
+
+std::string DesktopStamp::Current(const std::string& stored)
+{
+	DesktopStamp stamp;
+	std::vector<std::string> folders = DesktopEntryIndex::Folders();
+	std::vector<DesktopEntryIndex::Folder> found;
+	std::vector<std::string> paths = folders;
+	for (const std::string& subfolder : Subfolders(stored))
+		paths.push_back(subfolder);
+	for (const std::string& path : paths) {
+		struct stat info;
+		if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+			found.push_back({path, info});
+	}
+	stamp.AddFolders(folders, found);
+	return stamp.TextOf(false);
+}

@@ -1,0 +1,277 @@
+// DesktopSync: reading the desktop, comparing with the database, and one
+// transaction of the changes; see private/DesktopSync.h.
+#include "DesktopSync.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "DesktopAppFiles.h"
+#include "DesktopAssociations.h"
+#include "DesktopEntryIndex.h"
+#include "DesktopIcons.h"
+#include "DesktopSignature.h"
+#include "DesktopStamp.h"
+#include "MessagesLocale.h"
+#include "Mime.h"
+#include "MimeDatabase.h"
+
+namespace {
+
+typedef MimeDatabase::DesktopApplication Application;
+
+const char kStampName[] = "stamp";
+
+// The desktop as it is now: its entries, and the applications they make.
+class Desktop {
+public:
+	void Read();
+
+	// By desktop ID, as the database lists its own.
+	const std::vector<Application>& Wanted() const { return fWanted; }
+	const std::string& Stamp() const { return fStamp; }
+	// The icons of a wanted application, made the first time they are asked
+	// for: pictures are read only for files that need them.
+	const DesktopIcons::Bits& IconsOf(const Application& application);
+
+private:
+	DesktopEntryIndex fIndex;
+	DesktopAssociations fAssociations;
+	DesktopIcons fIcons;
+	std::vector<Application> fWanted;
+	std::map<std::string, std::string> fIconNames;	// the Icon key of each, by desktop ID
+	std::map<std::string, DesktopIcons::Bits> fMade;
+	std::string fStamp;
+};
+
+void Desktop::Read()
+{
+	// Stamped before anything is read: a change made while this reads shows
+	// as a change at the next check.
+	DesktopStamp stamp;
+	std::vector<std::string> folders = DesktopEntryIndex::Folders();
+	fIndex.Scan(folders, MessagesLocale::Current());
+	fAssociations.Load(false);
+	stamp.AddFolders(folders, fIndex.FoldersRead());
+	fStamp = stamp.Text();
+
+	std::vector<DesktopAppFiles::Naming> naming;
+	for (const DesktopEntry& entry : fIndex.Entries()) {
+		std::vector<std::string> schemes = fAssociations.SchemesOf(entry);
+		std::string signature;
+		if (schemes.empty() || DesktopSignature::FromDesktopID(entry.ID(), &signature) != B_OK)
+			continue;
+		Application application{0, signature, entry.ID(), entry.Path(), "",
+			fIcons.Key(entry.Icon()), {}};
+		for (const std::string& scheme : schemes)
+			application.types.push_back(B_URL_MIME_PREFIX + scheme);
+		fWanted.push_back(std::move(application));
+		fIconNames[entry.ID()] = entry.Icon();
+		naming.push_back({entry.ID(), entry.Name()});
+	}
+	std::vector<std::string> names = DesktopAppFiles::FileNames(naming);
+	for (size_t i = 0; i < fWanted.size(); i++)
+		fWanted[i].fileName = names[i];
+}
+
+const DesktopIcons::Bits& Desktop::IconsOf(const Application& application)
+{
+	auto made = fMade.find(application.desktopID);
+	if (made == fMade.end())
+		made = fMade.emplace(application.desktopID, fIcons.Make(fIconNames[application.desktopID])).first;
+	return made->second;
+}
+
+// What it takes to bring the database to the desktop.
+struct Changes {
+	std::vector<Application> removed;	// as stored
+	std::vector<Application> added;	// as wanted
+	// As wanted, with the stored row's id, and the stored one.
+	std::vector<std::pair<Application, Application>> changed;
+	std::vector<std::string> missingTypes;
+	bool stampDiffers = false;
+
+	bool Empty() const
+	{
+		return removed.empty() && added.empty() && changed.empty() && missingTypes.empty()
+			&& !stampDiffers;
+	}
+};
+
+bool FileDiffers(const Application& stored, const Application& wanted)
+{
+	return stored.fileName != wanted.fileName || stored.icons != wanted.icons
+		|| !DesktopAppFiles::Exists(wanted.fileName);
+}
+
+bool Differs(const Application& stored, const Application& wanted)
+{
+	return stored.signature != wanted.signature || stored.types != wanted.types
+		|| stored.entryPath != wanted.entryPath || FileDiffers(stored, wanted);
+}
+
+status_t FindMissingTypes(MimeDatabase& database, const std::vector<Application>& wanted,
+	std::vector<std::string>* missing)
+{
+	std::set<std::string> seen;
+	for (const Application& application : wanted) {
+		for (const std::string& type : application.types) {
+			if (!seen.insert(type).second)
+				continue;
+			MimeDatabase::InstalledType installed;
+			status_t status = database.FindType(type.c_str(), &installed);
+			if (status == B_ENTRY_NOT_FOUND)
+				missing->push_back(type);
+			else if (status != B_OK)
+				return status;
+		}
+	}
+	return B_OK;
+}
+
+// Compares the database with the desktop, inside a transaction.
+status_t Compare(MimeDatabase& database, const Desktop& desktop, Changes* changes)
+{
+	*changes = Changes();
+	std::vector<Application> stored;
+	std::string stamp;
+	status_t status = database.GetDesktopApplications(&stored);
+	if (status == B_OK)
+		status = database.GetDesktopState(kStampName, &stamp);
+	if (status != B_OK)
+		return status;
+	changes->stampDiffers = stamp != desktop.Stamp();
+
+	// Both lists are in byte order of their desktop IDs.
+	const std::vector<Application>& wanted = desktop.Wanted();
+	size_t s = 0, w = 0;
+	while (s < stored.size() || w < wanted.size()) {
+		if (w == wanted.size() || (s < stored.size() && stored[s].desktopID < wanted[w].desktopID)) {
+			changes->removed.push_back(stored[s++]);
+		} else if (s == stored.size() || wanted[w].desktopID < stored[s].desktopID) {
+			changes->added.push_back(wanted[w++]);
+		} else {
+			if (Differs(stored[s], wanted[w])) {
+				Application now = wanted[w];
+				now.id = stored[s].id;
+				changes->changed.push_back({now, stored[s]});
+			}
+			s++;
+			w++;
+		}
+	}
+	return FindMissingTypes(database, wanted, &changes->missingTypes);
+}
+
+// Writes the application's file; one that cannot be written is recorded
+// as having no icons made, so that the next synchronisation tries again.
+void WriteFile(Desktop& desktop, Application* application)
+{
+	if (DesktopAppFiles::Write(application->fileName, application->desktopID,
+			application->signature, desktop.IconsOf(*application)) != B_OK)
+		application->icons.clear();
+}
+
+status_t ApplyChanged(MimeDatabase& database, Desktop& desktop, Application now,
+	const Application& stored)
+{
+	if (FileDiffers(stored, now))
+		WriteFile(desktop, &now);
+	status_t status = B_OK;
+	if (now.fileName != stored.fileName || now.entryPath != stored.entryPath
+		|| now.icons != stored.icons)
+		status = database.SetDesktopFile(now, now.icons != stored.icons);
+	if (status == B_OK && now.types != stored.types)
+		status = database.SetDesktopSupportedTypes(now);
+	return status;
+}
+
+// Makes the changes, inside the writing transaction. Removals come first,
+// so that an ID whose case changed frees its signature before it comes
+// back, and the new URL types before the applications that support them,
+// so that the notices come in that order too.
+status_t Apply(MimeDatabase& database, Desktop& desktop, const Changes& changes)
+{
+	status_t status = B_OK;
+	for (const Application& removed : changes.removed) {
+		if ((status = database.RemoveDesktopApplication(removed)) != B_OK)
+			return status;
+	}
+	for (const std::string& type : changes.missingTypes) {
+		MimeDatabase::InstalledType installed;
+		if ((status = database.EnsureType(type.c_str(), &installed)) != B_OK)
+			return status;
+	}
+	for (Application added : changes.added) {
+		WriteFile(desktop, &added);
+		if ((status = database.AddDesktopApplication(added)) != B_OK)
+			return status;
+	}
+	for (const auto& [now, stored] : changes.changed) {
+		if ((status = ApplyChanged(database, desktop, now, stored)) != B_OK)
+			return status;
+	}
+	// Whatever else lies in the folder stands for nothing now: files of
+	// removed or renamed applications, and any a crash left behind.
+	std::vector<std::string> kept;
+	for (const Application& application : desktop.Wanted())
+		kept.push_back(application.fileName);
+	DesktopAppFiles::RemoveAllBut(kept);
+	if (changes.stampDiffers)
+		status = database.SetDesktopState(kStampName, desktop.Stamp());
+	return status;
+}
+
+void Report(const Changes& changes, DesktopSync::Result* result)
+{
+	*result = DesktopSync::Result();
+	for (const Application& application : changes.added)
+		result->added.push_back(application.desktopID);
+	for (const auto& [now, stored] : changes.changed)
+		result->changed.push_back(now.desktopID);
+	for (const Application& application : changes.removed)
+		result->removed.push_back(application.desktopID);
+	result->installedTypes = changes.missingTypes;
+}
+
+}	// namespace
+
+status_t DesktopSync::Synchronize(MimeDatabase& database, Result* result)
+{
+	Desktop desktop;
+	desktop.Read();
+	Changes changes;
+	status_t status = database.Transact(false, [&]() {
+		return Compare(database, desktop, &changes);
+	});
+	if (status == B_OK && !changes.Empty()) {
+		// The pictures are read before the writing transaction, which then
+		// holds other writers off only while it compares and writes.
+		for (const Application& application : changes.added)
+			desktop.IconsOf(application);
+		for (const auto& [now, stored] : changes.changed) {
+			if (FileDiffers(stored, now))
+				desktop.IconsOf(now);
+		}
+		status = database.Transact(true, [&]() {
+			status_t status = Compare(database, desktop, &changes);
+			if (status != B_OK || changes.Empty())
+				return status;
+			return Apply(database, desktop, changes);
+		});
+	}
+	if (result != nullptr)
+		Report(status == B_OK ? changes : Changes(), result);
+	return status;
+}
+
+status_t DesktopSync::SynchronizeIfChanged(MimeDatabase& database)
+{
+	std::string stored;
+	status_t status = database.Transact(false, [&]() {
+		return database.GetDesktopState(kStampName, &stored);
+	});
+	if (status != B_OK || DesktopStamp::Current(stored) == stored)
+		return status;
+	return Synchronize(database);
+}

@@ -1,0 +1,69 @@
+// DesktopStamp: what the desktop's files looked like when its applications
+// were last read into the type database, in a text that a few stat calls
+// can check.
+//
+// One line for each applications folder (and each subfolder that was read
+// below it) and each association file whose handlers count (the plain
+// mimeapps.list of every place): its device, inode, modification time and
+// size, or that it is missing. A package that installs or removes an entry
+// changes its folder's time, as does every tool that replaces an
+// association file by a rename; an association file edited in place
+// changes its own. The first line names the locale, since the files' names
+// come from the localized Name. A desktop with none of these files at all
+// has the empty stamp, the same as a database that never read one, so that
+// a home without desktop entries writes nothing.
+//
+// A file or folder changed less than kSettleTime before the stamp was
+// taken is written as unsettled rather than by its time: file times are
+// as coarse as the kernel's clock tick (or a file system's two seconds), so
+// a second change in the same tick would leave the time as it was. An
+// unsettled stamp never matches, and the next check reads the desktop again
+// (as git does with files changed in the second its index was written).
+//
+// Not seen here, and so left to the watcher thread (whose inotify watches
+// see them) or the next change: a desktop entry edited in place, a program
+// appearing in $PATH, an icon theme changing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "DesktopEntryIndex.h"
+
+class DesktopStamp {
+public:
+	// Starts a stamp of the association files as they are now: taken
+	// before they are read, so that a change made during a
+	// synchronisation shows at the next check.
+	DesktopStamp();
+
+	// Adds the folders as a scan of the applications folders read them.
+	void AddFolders(const std::vector<std::string>& folders,
+		const std::vector<DesktopEntryIndex::Folder>& foldersRead);
+	std::string Text() const;
+
+	static const bigtime_t kSettleTime = 2000000;
+
+	// The stamp the desktop has now for the same folders as stored (the
+	// applications folders, and the subfolders stored read): equal to
+	// stored exactly when none of them changed.
+	static std::string Current(const std::string& stored);
+
+private:
+	struct Line {
+		char kind;
+		std::string path;
+		bool exists;
+		struct stat info;
+	};
+
+	void Add(char kind, const std::string& path, const struct stat* info);
+	std::string TextOf(bool markUnsettled) const;
+	// The subfolders a stored stamp lists, in its order.
+	static std::vector<std::string> Subfolders(const std::string& stored);
+
+	std::string fLocale;
+	timespec fTaken;
+	std::vector<Line> fFiles;
+	std::vector<Line> fFolders;
+};

@@ -1,0 +1,188 @@
+// The desktop's own applications in the program, on the headless display:
+// with fixture desktop entries the http menu lists them by name, after the
+// applications registered with the platform, each with its own icon (a
+// picture of the exact size, one scaled down, the generic one); the
+// desktop's new scheme is a row of the list; an entry installed while the
+// window is open adds its row, and its application to the menu. A picture
+// of the open menu goes to the build folder's screenshots/ for a look.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <GraphicsDefs.h>
+#include <HeadlessScreen.h>
+#include <Menu.h>
+#include <MenuField.h>
+#include <MenuItem.h>
+#include <PngWriter.h>
+#include <Window.h>
+
+#include "ProgramFixture.h"
+#include "TestEnvironment.h"
+
+namespace lwtest {
+namespace {
+
+const char* kHttp = "application/x-vnd.Be.URL.http";
+const uint32 kRed = 0xffe02020;
+const uint32 kBlue = 0xff2040e0;
+
+class DesktopApplicationsTest : public ProgramFixture {
+protected:
+	void SetUp() override
+	{
+		ProgramFixture::SetUp();
+		fApplications = TemporaryHome() + "/system-data/applications";
+		std::filesystem::create_directories(fApplications);
+		std::string icons = TemporaryHome() + "/data/icons/hicolor";
+		AddIcon(icons + "/16x16/apps", "alpha", 16, kRed);
+		AddIcon(icons + "/64x64/apps", "beta", 64, kBlue);
+		AddEntry("alpha.desktop", "Alpha Browser", "x-scheme-handler/http;x-scheme-handler/irc;",
+			"Icon=alpha");
+		AddEntry("beta.desktop", "Beta Browser", "x-scheme-handler/http;", "Icon=beta.png");
+		AddEntry("gamma.desktop", "Gamma", "x-scheme-handler/http;", "");
+		AddEntry("chat.desktop", "Chat", "x-scheme-handler/irc;", "Icon=vector-only");
+		// One registered with the platform, which the menu lists first.
+		RegisterApplication("application/x-vnd.test-Viewer", {kHttp});
+		AddExecutable(kQueryVolume, "Viewer", "application/x-vnd.test-Viewer");
+	}
+
+	static void AddIcon(const std::string& folder, const std::string& name, int32 size,
+		uint32 color)
+	{
+		std::filesystem::create_directories(folder);
+		Framebuffer picture(size, size);
+		for (int32 y = 0; y < size; y++) {
+			for (int32 x = 0; x < size; x++)
+				picture.Row(y)[x] = color;
+		}
+		ASSERT_EQ(PngWriter::WriteWithAlpha((folder + "/" + name + ".png").c_str(), picture), B_OK);
+	}
+
+	void AddEntry(const std::string& id, const std::string& name, const std::string& types,
+		const std::string& icon)
+	{
+		std::ofstream(fApplications + "/" + id) << "[Desktop Entry]\nType=Application\nName="
+			<< name << "\nExec=/bin/true %u\nMimeType=" << types << "\n" << icon << "\n";
+	}
+
+	int32 RowOf(const std::string& label)
+	{
+		std::vector<std::string> rows = Rows();
+		auto found = std::find(rows.begin(), rows.end(), label);
+		return found == rows.end() ? -1 : int32(found - rows.begin());
+	}
+
+	// A click in the middle of the menu field, as a user opens it.
+	void OpenMenu()
+	{
+		BPoint center;
+		{
+			Window()->Lock();
+			BRect bounds = MenuField()->Bounds();
+			center = MenuField()->ConvertToScreen(BPoint(bounds.Width() / 2, bounds.Height() / 2));
+			Window()->Unlock();
+		}
+		HeadlessScreen::Click(center);
+		ASSERT_TRUE(WaitForIdle());
+		ASSERT_NE(Menu()->Window(), nullptr);
+	}
+
+	// How many pixels of the open menu's item show the colour as the
+	// palette has it: the item's icon, when it is that colour.
+	int32 PixelsOfColour(const std::string& label, uint32 color)
+	{
+		rgb_color wanted = system_colors()->color_list[index_for_color(make_color(
+			(color >> 16) & 0xff, (color >> 8) & 0xff, color & 0xff))];
+		BRect frame;
+		BWindow* menuWindow = Menu()->Window();
+		if (menuWindow == nullptr || !menuWindow->Lock())
+			return -1;
+		for (int32 index = 0; index < Menu()->CountItems(); index++) {
+			BMenuItem* item = Menu()->ItemAt(index);
+			if (item->Label() != nullptr && label == item->Label())
+				frame = Menu()->ConvertToScreen(item->Frame());
+		}
+		menuWindow->Unlock();
+		int32 count = 0;
+		for (int32 y = int32(frame.top); y <= int32(frame.bottom); y++) {
+			for (int32 x = int32(frame.left); x <= int32(frame.right); x++) {
+				rgb_color pixel = HeadlessScreen::ScreenPixel(x, y);
+				if (pixel.red == wanted.red && pixel.green == wanted.green && pixel.blue == wanted.blue)
+					count++;
+			}
+		}
+		return count;
+	}
+
+	// Waits generously for the watcher thread: an entry installed while
+	// the window is open reaches it through inotify, a synchronisation and
+	// the notices, on a machine that may be busy.
+	bool WaitLong(const std::function<bool()>& condition)
+	{
+		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+		while (std::chrono::steady_clock::now() < deadline) {
+			if (WaitForIdle() && condition())
+				return true;
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		}
+		return false;
+	}
+
+	std::string fApplications;
+};
+
+TEST_F(DesktopApplicationsTest, TheHttpMenuListsTheDesktopsApplicationsWithTheirIcons)
+{
+	StartProgram();
+	// The desktop's scheme that no standard type names is a row.
+	EXPECT_NE(RowOf("irc"), -1);
+	int32 http = RowOf("http");
+	ASSERT_NE(http, -1);
+	ClickRow(http);
+	EXPECT_EQ(MenuLabels(), (std::vector<std::string>{"None", "---", "Viewer", "Alpha Browser",
+		"Beta Browser", "Gamma"}));
+
+	ASSERT_NO_FATAL_FAILURE(OpenMenu());
+	// Alpha's 16-pixel picture is its icon, pixel for pixel; Beta's is a
+	// 64-pixel one scaled down; Gamma has the generic executable icon.
+	EXPECT_EQ(PixelsOfColour("Alpha Browser", kRed), 256);
+	EXPECT_EQ(PixelsOfColour("Alpha Browser", kBlue), 0);
+	EXPECT_EQ(PixelsOfColour("Beta Browser", kBlue), 256);
+	EXPECT_EQ(PixelsOfColour("Gamma", kRed) + PixelsOfColour("Gamma", kBlue), 0);
+	std::string folder = BuildDirectory() + "/screenshots";
+	std::filesystem::create_directories(folder);
+	std::string path = folder + "/program-desktop-http-menu.png";
+	ASSERT_EQ(HeadlessScreen::WriteScreenPNG(path.c_str()), B_OK);
+	HeadlessScreen::TypeKey("\x1b");
+	ASSERT_TRUE(WaitForIdle());
+
+	int32 irc = RowOf("irc");
+	ClickRow(irc);
+	EXPECT_EQ(MenuLabels(), (std::vector<std::string>{"None", "---", "Alpha Browser", "Chat"}));
+}
+
+TEST_F(DesktopApplicationsTest, AnEntryInstalledWhileTheWindowIsOpenAddsItsRow)
+{
+	StartProgram();
+	ASSERT_EQ(RowOf("gemini"), -1);
+	// As a package installs it: a temporary name, then a rename.
+	std::string temporary = fApplications + "/lagrange.desktop.dpkg-new";
+	std::ofstream(temporary) << "[Desktop Entry]\nType=Application\nName=Lagrange\n"
+		"Exec=/bin/true %U\nMimeType=x-scheme-handler/gemini;x-scheme-handler/http;\n";
+	std::filesystem::rename(temporary, fApplications + "/lagrange.desktop");
+	ASSERT_TRUE(WaitLong([&] { return RowOf("gemini") != -1; }))
+		<< "the desktop's new scheme never became a row";
+
+	// Its application is in the menus of its schemes once they are built.
+	ClickRow(RowOf("gemini"));
+	EXPECT_EQ(MenuLabels(), (std::vector<std::string>{"None", "---", "Lagrange"}));
+	ClickRow(RowOf("http"));
+	EXPECT_EQ(MenuLabels(), (std::vector<std::string>{"None", "---", "Viewer", "Alpha Browser",
+		"Beta Browser", "Gamma", "Lagrange"}));
+}
+
+}	// namespace
+}	// namespace lwtest

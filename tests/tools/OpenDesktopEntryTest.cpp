@@ -1,0 +1,215 @@
+// lw open of a link whose preferred application is a desktop entry runs
+// the entry the desktop's way: its Exec as an argument vector with the URL
+// as one argument (whatever the URL holds), the field codes, Path= as the
+// working folder, Terminal=true through x-terminal-emulator or refused
+// without one; found through the file that stands for the entry (the
+// program's choice makes it the type's app hint) or, when there is none,
+// by the signature's desktop ID.
+#include <DesktopAppFiles.h>
+#include <DesktopApplications.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <Entry.h>
+#include <MimeType.h>
+
+#include "BuiltPrograms.h"
+#include "DesktopFixtures.h"
+#include "ScopedVariable.h"
+
+namespace {
+
+typedef std::vector<std::string> Strings;
+
+const char kHttp[] = "application/x-vnd.Be.URL.http";
+const char kFile[] = "application/x-vnd.Be.URL.file";
+const char kSignature[] = "application/x-vnd.desktop.recorder";
+// The link of the issue: a blank, a query, and what a shell would expand.
+const char kLink[] = "http://127.0.0.1:9/a b?x=1&y=$HOME";
+
+// Records its arguments, one a line after their count, then its working
+// folder. Written for /bin/sh with builtins only, so $PATH may hold
+// nothing but the fixture's folder.
+const char kRecorder[] =
+	"#!/bin/sh\n"
+	"{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; pwd; }"
+	" > \"$LW_OPEN_TEST_RECORD\"\n";
+
+class OpenDesktopEntryTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		fRecorder = fDesktop.Bin() + "/recorder";
+		storagetest::WriteFile(fRecorder, kRecorder);
+		std::filesystem::permissions(fRecorder, std::filesystem::perms::owner_all);
+		fRecord = lwtest::MakeTemporaryFolder("record") + "/arguments";
+		fRecordVariable = std::make_unique<lwtest::ScopedVariable>("LW_OPEN_TEST_RECORD",
+			fRecord.c_str());
+		// Nothing of the machine's own: no terminal emulator it may have.
+		fPath = std::make_unique<lwtest::ScopedVariable>("PATH", fDesktop.Bin().c_str());
+		fWorkingFolder = lwtest::MakeTemporaryFolder("working");
+	}
+
+	// Installs the recorder's entry with these lines, synchronises, and
+	// makes it the preferred application of http and file links.
+	void Install(const std::vector<std::string>& lines)
+	{
+		std::vector<std::string> all = {"Type=Application", "Name=Recorder", "Icon=recorder-icon",
+			"MimeType=x-scheme-handler/http;x-scheme-handler/file;"};
+		all.insert(all.end(), lines.begin(), lines.end());
+		fEntryPath = fDesktop.AddEntry(1, "recorder.desktop", storagetest::EntryText(all));
+		// Settled, so that lw's own first use finds the desktop as this
+		// synchronisation left it.
+		fDesktop.Settle();
+		DesktopApplications::SyncResult result;
+		ASSERT_EQ(DesktopApplications::Synchronize(&result), B_OK);
+		ASSERT_EQ(BMimeType(kHttp).SetPreferredApp(kSignature), B_OK);
+		ASSERT_EQ(BMimeType(kFile).SetPreferredApp(kSignature), B_OK);
+	}
+
+	lwtest::CommandResult Open(const std::string& url)
+	{
+		std::filesystem::remove(fRecord);
+		return lwtest::RunLw({"open", "--wait", url});
+	}
+
+	// What the recorder wrote: its arguments, then its working folder.
+	Strings Recorded()
+	{
+		std::string text = storagetest::ReadFile(fRecord);
+		Strings lines;
+		size_t start = 0;
+		while (start < text.size()) {
+			size_t end = text.find('\n', start);
+			lines.push_back(text.substr(start, end - start));
+			start = end + 1;
+		}
+		if (lines.empty())
+			return lines;
+		lines.erase(lines.begin());	// the count, which the lines show
+		return lines;
+	}
+
+	storagetest::FixtureDesktop fDesktop{1, storagetest::Configuration::kOwn};
+	std::string fRecorder;
+	std::string fRecord;
+	std::string fEntryPath;
+	std::string fWorkingFolder;
+	std::unique_ptr<lwtest::ScopedVariable> fRecordVariable;
+	std::unique_ptr<lwtest::ScopedVariable> fPath;
+};
+
+TEST_F(OpenDesktopEntryTest, TheExecRunsWithTheLinkAsOneArgument)
+{
+	const struct {
+		const char* exec;
+		std::string url;
+		Strings arguments;	// after the program
+	} kCases[] = {
+		{"recorder %u", kLink, {kLink}},
+		{"recorder %U", kLink, {kLink}},
+		{"recorder --new-window %u", kLink, {"--new-window", kLink}},
+		{"\"recorder\" \"--name=a b\" %u", kLink, {"--name=a b", kLink}},
+		{"recorder --url=%u", kLink, {std::string("--url=") + kLink}},
+		// Shell syntax in a link stays inside its one argument.
+		{"recorder %u", "http://example.org/?q='x'&r=\"$(touch pwned)\";ls",
+			{"http://example.org/?q='x'&r=\"$(touch pwned)\";ls"}},
+		{"recorder %i %c %k %u %%", kLink, {"--icon", "recorder-icon", "Recorder", "", kLink, "%"}},
+		// A file: URL reaches an entry of local files as its path.
+		{"recorder %f", "file:///tmp/a%20b.txt", {"/tmp/a b.txt"}},
+		{"recorder %F", "file://localhost/tmp/c.txt", {"/tmp/c.txt"}},
+		// Deprecated codes are dropped.
+		{"recorder %d %m %u", kLink, {kLink}},
+	};
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.exec);
+		Install({std::string("Exec=") + test.exec, "Path=" + fWorkingFolder});
+		lwtest::CommandResult result = Open(test.url);
+		ASSERT_EQ(result.exitStatus, 0) << result.errors;
+		Strings expected = test.arguments;
+		for (std::string& argument : expected) {
+			if (argument.empty())
+				argument = fEntryPath;	// %k
+		}
+		expected.push_back(fWorkingFolder);
+		EXPECT_EQ(Recorded(), expected);
+	}
+	EXPECT_FALSE(std::filesystem::exists("pwned"));
+}
+
+TEST_F(OpenDesktopEntryTest, WithoutPathTheWorkingFolderIsLwsOwn)
+{
+	Install({"Exec=recorder %u"});
+	ASSERT_EQ(Open(kLink).exitStatus, 0);
+	EXPECT_EQ(Recorded(), (Strings{kLink, std::filesystem::current_path().string()}));
+}
+
+TEST_F(OpenDesktopEntryTest, WhatCannotBeOpenedIsRefusedWithAMessage)
+{
+	const struct {
+		std::vector<std::string> lines;
+		std::string url;
+		const char* message;
+	} kCases[] = {
+		{{"Exec=recorder %f"}, kLink, "opens local files only"},
+		{{"Exec=recorder %u", "Path=/nonexistent/folder"}, kLink, "/nonexistent/folder"},
+		{{"Exec=recorder %u", "Terminal=true"}, kLink, "no x-terminal-emulator"},
+	};
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.message);
+		Install(test.lines);
+		lwtest::CommandResult result = Open(test.url);
+		EXPECT_EQ(result.exitStatus, 1);
+		EXPECT_NE(result.errors.find(test.message), std::string::npos) << result.errors;
+		EXPECT_FALSE(std::filesystem::exists(fRecord));
+	}
+}
+
+TEST_F(OpenDesktopEntryTest, ATerminalEntryRunsInTheTerminalEmulator)
+{
+	// A terminal emulator that records, and runs what follows -e.
+	std::string terminal = fDesktop.Bin() + "/x-terminal-emulator";
+	storagetest::WriteFile(terminal,
+		"#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$LW_OPEN_TEST_RECORD.terminal\"\n"
+		"shift\nexec \"$@\"\n");
+	std::filesystem::permissions(terminal, std::filesystem::perms::owner_all);
+	Install({"Exec=recorder %u", "Terminal=true", "Path=" + fWorkingFolder});
+	lwtest::CommandResult result = Open(kLink);
+	ASSERT_EQ(result.exitStatus, 0) << result.errors;
+	EXPECT_EQ(storagetest::ReadFile(fRecord + ".terminal"),
+		"-e\n" + fRecorder + "\n" + kLink + "\n");
+	EXPECT_EQ(Recorded(), (Strings{kLink, fWorkingFolder}));
+}
+
+TEST_F(OpenDesktopEntryTest, TheFileThatStandsForTheEntryOrItsID)
+{
+	Install({"Exec=recorder %u"});
+	// As the program chooses: the type's app hint is the entry's file.
+	std::string file = DesktopAppFiles::Folder() + "/Recorder";
+	entry_ref ref;
+	ASSERT_EQ(BEntry(file.c_str()).GetRef(&ref), B_OK);
+	ASSERT_EQ(BMimeType(kHttp).SetAppHint(&ref), B_OK);
+	ASSERT_EQ(Open(kLink).exitStatus, 0);
+	EXPECT_EQ(Recorded(), (Strings{kLink, std::filesystem::current_path().string()}));
+
+	// Without the file (a volume that takes no attributes has none), the
+	// signature's desktop ID leads to the entry.
+	std::filesystem::remove(file);
+	lwtest::CommandResult result = Open(kLink);
+	ASSERT_EQ(result.exitStatus, 0) << result.errors;
+	EXPECT_FALSE(std::filesystem::exists(file));
+	EXPECT_EQ(Recorded(), (Strings{kLink, std::filesystem::current_path().string()}));
+
+	// An entry that went away is reported, not guessed at.
+	std::filesystem::remove(fEntryPath);
+	result = Open(kLink);
+	EXPECT_EQ(result.exitStatus, 1);
+	EXPECT_NE(result.errors.find("no usable desktop entry recorder.desktop"), std::string::npos)
+		<< result.errors;
+}
+
+}	// namespace
