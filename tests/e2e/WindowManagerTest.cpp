@@ -536,12 +536,17 @@ TEST_F(WindowManagerTest, AtHomeUnderAReparentingWindowManager)
 		ASSERT_TRUE(WaitForWindow("About Linkwright", &alert)) << Output();
 		XDeleteProperty(fDisplay, main, AtomNamed("_NET_WM_USER_TIME"));
 		XSync(fDisplay, False);
-		Click(main, 56, 14);
 		// The press has reached the program once it set the user time; the
-		// window manager restacked before it let the press through.
-		ASSERT_TRUE(WaitUntil([&] {
-			return Longs(main, AtomNamed("_NET_WM_USER_TIME")).size() == 1;
-		})) << "the click did not reach the main window";
+		// window manager restacked before it let the press through. While the
+		// alert is still settling (slow builds), the window manager may keep
+		// a first press for itself, so a press that did not arrive is made
+		// again, a few times at most.
+		auto pressed = [&] { return Longs(main, AtomNamed("_NET_WM_USER_TIME")).size() == 1; };
+		for (int attempt = 0; attempt < 4 && !pressed(); attempt++) {
+			Click(main, 56, 14);
+			WaitFor(pressed, std::chrono::seconds(4), 20ms);
+		}
+		ASSERT_TRUE(pressed()) << "the click did not reach the main window";
 		std::vector<unsigned long> stacking = Stacking();
 		auto mainAt = std::find(stacking.begin(), stacking.end(), main);
 		auto alertAt = std::find(stacking.begin(), stacking.end(), alert);
