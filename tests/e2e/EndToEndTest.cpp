@@ -92,6 +92,10 @@ protected:
 	{
 		fLinkwright.Stop();
 		EndLeftovers();
+		// The home is the whole test program's: the next test's menus list
+		// only the example again.
+		if (!fEntry.empty())
+			std::filesystem::remove(fEntry);
 		fDisplay.Stop();
 	}
 
@@ -157,6 +161,16 @@ protected:
 		return RunCommand(command, kStepLimit);
 	}
 
+	// Until lw types show names the application preferred for http; its
+	// last answer is left in shown.
+	bool WaitForPreferredHttp(const std::string& signature, CommandResult* shown)
+	{
+		return WaitUntil([&] {
+			*shown = Lw({"types", "show", kHttpType});
+			return ShownValue(shown->output, "preferred application") == signature;
+		}, kStepLimit);
+	}
+
 	bool StartLinkwright(ChildProcess* process)
 	{
 		return process->Start({fPrefix + "/bin/Linkwright"}, fFolder + "/linkwright.out");
@@ -184,6 +198,55 @@ protected:
 		CommandResult click = Xdotool({"mousemove", std::to_string(frame.x + x),
 			std::to_string(frame.y + y), "click", "1"});
 		ASSERT_EQ(click.exitStatus, 0) << click.errors;
+	}
+
+	// Selects the third row, http, by a click. The first row is selected at
+	// start; its highlight gives the rows' height.
+	void SelectHttpRow(const TopLevel& window)
+	{
+		uint32_t background = 0;
+		ASSERT_TRUE(WaitUntil([&] {
+			background = fScreen.Pixel(window.id, kListProbeX, kListEmptyY);
+			return fScreen.Pixel(window.id, kListProbeX, kListTop + 1) != background;
+		}, kStepLimit)) << "the first row was never highlighted";
+		uint32_t highlight = fScreen.Pixel(window.id, kListProbeX, kListTop + 1);
+		std::vector<uint32_t> column = fScreen.Pixels(window.id, kListProbeX, kListTop, 1, 100);
+		auto rowEnd = std::find(column.begin(), column.end(), background);
+		int rowHeight = (int)(rowEnd - column.begin());
+		ASSERT_GE(rowHeight, 8);
+		ASSERT_LE(rowHeight, 40);
+
+		int thirdRow = kListTop + 2 * rowHeight + rowHeight / 2;
+		Click(window, kListCenterX, thirdRow);
+		ASSERT_TRUE(WaitUntil([&] {
+			return fScreen.Pixel(window.id, kListProbeX, thirdRow) == highlight
+				&& fScreen.Pixel(window.id, kListProbeX, kListTop + 1) == background;
+		}, kStepLimit)) << "the third row was not selected";
+	}
+
+	// Opens the menu field's pop-up by a click, shows it in a screenshot
+	// and clicks its last entry, as a user chooses an application.
+	void ChooseLastEntry(const TopLevel& window, const std::string& step)
+	{
+		std::vector<TopLevel> before = fScreen.MappedTopLevels();
+		Click(window, kMenuField.x + kMenuField.width / 2, kMenuField.y + kMenuField.height / 2);
+		TopLevel popUp;
+		ASSERT_TRUE(WaitUntil([&] {
+			for (const TopLevel& candidate : fScreen.MappedTopLevels()) {
+				if (candidate.overrideRedirect && candidate.id != window.id) {
+					popUp = candidate;
+					return true;
+				}
+			}
+			return false;
+		}, kStepLimit)) << "the pop-up menu did not open";
+		Screenshot(step);
+		Click(popUp, popUp.frame.width / 2, popUp.frame.height - 5);
+		ASSERT_TRUE(WaitUntil([&] {
+			ScreenRect ignored;
+			return !fScreen.Geometry(popUp.id, &ignored)
+				|| fScreen.MappedTopLevels().size() == before.size();
+		}, kStepLimit)) << "the pop-up menu did not close";
 	}
 
 	// The whole screen, for whoever reads what the test saw. The test
@@ -239,6 +302,7 @@ protected:
 	VirtualDisplay fDisplay;
 	XScreen& fScreen = fDisplay.Screen();
 	ChildProcess fLinkwright;
+	std::string fEntry;
 };
 
 TEST_F(EndToEndTest, InstalledProgramOnAnXServer)
@@ -259,59 +323,18 @@ TEST_F(EndToEndTest, InstalledProgramOnAnXServer)
 	}
 	{
 		SCOPED_TRACE("b: choosing the example for http in the menu writes it to the database");
-		// The first row is selected at start; its highlight gives the rows'
-		// height.
-		uint32_t background = 0;
-		ASSERT_TRUE(WaitUntil([&] {
-			background = fScreen.Pixel(window.id, kListProbeX, kListEmptyY);
-			return fScreen.Pixel(window.id, kListProbeX, kListTop + 1) != background;
-		}, kStepLimit)) << "the first row was never highlighted";
-		uint32_t highlight = fScreen.Pixel(window.id, kListProbeX, kListTop + 1);
-		std::vector<uint32_t> column = fScreen.Pixels(window.id, kListProbeX, kListTop, 1, 100);
-		auto rowEnd = std::find(column.begin(), column.end(), background);
-		int rowHeight = (int)(rowEnd - column.begin());
-		ASSERT_GE(rowHeight, 8);
-		ASSERT_LE(rowHeight, 40);
-
-		int thirdRow = kListTop + 2 * rowHeight + rowHeight / 2;
-		Click(window, kListCenterX, thirdRow);
-		ASSERT_TRUE(WaitUntil([&] {
-			return fScreen.Pixel(window.id, kListProbeX, thirdRow) == highlight
-				&& fScreen.Pixel(window.id, kListProbeX, kListTop + 1) == background;
-		}, kStepLimit)) << "the third row was not selected";
+		ASSERT_NO_FATAL_FAILURE(SelectHttpRow(window));
 		// The menu is rebuilt for http: the example supports it.
 		ASSERT_TRUE(WaitUntil([&] {
 			return LinkwrightOutput().find(kViewerSignature) != std::string::npos;
 		}, kStepLimit)) << LinkwrightOutput();
 		fieldShowingNone = FieldNow(window);
 		noneScreenshot = Screenshot("b-http-selected");
-
-		std::vector<TopLevel> before = fScreen.MappedTopLevels();
-		Click(window, kMenuField.x + kMenuField.width / 2, kMenuField.y + kMenuField.height / 2);
-		TopLevel popUp;
-		ASSERT_TRUE(WaitUntil([&] {
-			for (const TopLevel& candidate : fScreen.MappedTopLevels()) {
-				if (candidate.overrideRedirect && candidate.id != window.id) {
-					popUp = candidate;
-					return true;
-				}
-			}
-			return false;
-		}, kStepLimit)) << "the pop-up menu did not open";
-		Screenshot("b-menu-open");
 		// Its last entry is the example: "None", a separator, LinkViewer.
-		Click(popUp, popUp.frame.width / 2, popUp.frame.height - 5);
-		ASSERT_TRUE(WaitUntil([&] {
-			ScreenRect ignored;
-			return !fScreen.Geometry(popUp.id, &ignored)
-				|| fScreen.MappedTopLevels().size() == before.size();
-		}, kStepLimit)) << "the pop-up menu did not close";
+		ASSERT_NO_FATAL_FAILURE(ChooseLastEntry(window, "b-menu-open"));
 
 		CommandResult shown;
-		ASSERT_TRUE(WaitUntil([&] {
-			shown = Lw({"types", "show", kHttpType});
-			return ShownValue(shown.output, "preferred application") == kViewerSignature;
-		}, kStepLimit)) << shown.output;
+		ASSERT_TRUE(WaitForPreferredHttp(kViewerSignature, &shown)) << shown.output;
 		EXPECT_EQ(ShownValue(shown.output, "app hint"), fPrefix + "/bin/LinkViewer");
 		ASSERT_TRUE(WaitUntil([&] { return FieldNow(window) != fieldShowingNone; }, kStepLimit))
 			<< "the field does not show the choice";
@@ -474,6 +497,62 @@ TEST_F(EndToEndTest, SavedFramesBeyondWhatXCarriesKeepTheWindowOnTheScreen)
 				frame.y + frame.height - 1)) << "saved " << savedFrame.left << ", "
 				<< savedFrame.top << ", " << savedFrame.right << ", " << savedFrame.bottom;
 		}
+	}
+}
+
+// A handler the user has as a desktop entry, chosen in the window by
+// pointer, is what lw open starts, the way the desktop runs it: its Exec
+// word by word with the link as one argument, no shell between, so the
+// link's blank, its & and the $HOME in it reach the handler as they are.
+// The handler, a script, records its arguments one to a line and puts the
+// record in place when it is whole.
+TEST_F(EndToEndTest, ADesktopEntryChosenByPointerGetsTheLinkAsOneArgument)
+{
+	const char* const kRecorderSignature = "application/x-vnd.desktop.recorder";
+	const std::string kLink = "http://127.0.0.1:9/a b?x=1&y=$HOME";
+	SCOPED_TRACE("Xvfb " + fDisplay.Name() + ", temporary folder " + fFolder);
+	// A frame that an earlier test saved may lie off the screen.
+	std::filesystem::remove(SettingsPath());
+	std::string record = fFolder + "/record";
+	std::string script = fFolder + "/recorder";
+	std::ofstream(script) << "#!/bin/sh\n: > '" << record << ".part'\n"
+		"for argument; do printf '%s\\n' \"$argument\" >> '" << record << ".part'; done\n"
+		"mv '" << record << ".part' '" << record << "'\n";
+	std::filesystem::permissions(script, std::filesystem::perms::owner_exec,
+		std::filesystem::perm_options::add);
+	std::string dataHome = getenv("XDG_DATA_HOME");
+	std::filesystem::create_directories(dataHome + "/applications");
+	fEntry = dataHome + "/applications/recorder.desktop";
+	std::ofstream(fEntry) << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << script
+		<< " %u\nMimeType=x-scheme-handler/http;\n";
+
+	TopLevel window;
+	ASSERT_TRUE(StartLinkwright(&fLinkwright));
+	ASSERT_TRUE(WaitForWindow("Linkwright", &window)) << LinkwrightOutput();
+	{
+		SCOPED_TRACE("the handler, last in the http menu, chosen by pointer");
+		ASSERT_NO_FATAL_FAILURE(SelectHttpRow(window));
+		ASSERT_TRUE(WaitUntil([&] {
+			return LinkwrightOutput().find(kRecorderSignature) != std::string::npos;
+		}, kStepLimit)) << LinkwrightOutput();
+		// "None", a separator, LinkViewer (registered with the platform,
+		// so first), then the desktop's entries: Recorder alone.
+		ASSERT_NO_FATAL_FAILURE(ChooseLastEntry(window, "desktop-menu-open"));
+		CommandResult shown;
+		ASSERT_TRUE(WaitForPreferredHttp(kRecorderSignature, &shown)) << shown.output;
+		// The entry the menu labels "Recorder" is the file of that name
+		// which stands for the desktop entry.
+		EXPECT_EQ(ShownValue(shown.output, "app hint"),
+			dataHome + "/linkwright/applications/Recorder");
+		Screenshot("desktop-recorder-chosen");
+	}
+	{
+		SCOPED_TRACE("lw open runs the entry with the link as one argument");
+		CommandResult open = Lw({"open", kLink});
+		EXPECT_EQ(open.exitStatus, 0) << open.output << open.errors;
+		ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(record); }, kStepLimit))
+			<< "the handler never ran";
+		EXPECT_EQ(ReadFile(record), kLink + "\n");
 	}
 }
 
