@@ -313,6 +313,8 @@ TEST_F(EndToEndTest, InstalledProgramOnAnXServer)
 	std::string noneScreenshot;
 	{
 		SCOPED_TRACE("a: the first start shows the window at its default size, centred");
+		// A first start: no frame saved by a test that ran before in this home.
+		std::filesystem::remove(SettingsPath());
 		ASSERT_TRUE(StartLinkwright(&fLinkwright));
 		ASSERT_TRUE(WaitForWindow("Linkwright", &window)) << LinkwrightOutput();
 		EXPECT_EQ(window.frame.width, kPixelWidth);
