@@ -126,6 +126,13 @@ const VolumeRecord* IndexedVolumeOf(const VolumeTable& table, const std::string&
 	return volume;
 }
 
+// The volume's index file exists, and its stat.
+bool IndexFileStat(const VolumeRecord& volume, struct stat* info)
+{
+	return !volume.indexPath.empty() && stat(volume.indexPath.c_str(), info) == 0
+		&& S_ISREG(info->st_mode);
+}
+
 std::mutex sConnectionsLock;
 std::map<std::string, std::shared_ptr<AttributeIndex>> sConnections;
 
@@ -161,8 +168,7 @@ bool AttributeIndex::IsIndexed(const char* attribute)
 bool AttributeIndex::Exists(const VolumeRecord& volume)
 {
 	struct stat info;
-	return !volume.indexPath.empty() && stat(volume.indexPath.c_str(), &info) == 0
-		&& S_ISREG(info.st_mode);
+	return IndexFileStat(volume, &info);
 }
 
 status_t AttributeIndex::Open(const VolumeRecord& volume, bool create,
@@ -170,12 +176,12 @@ status_t AttributeIndex::Open(const VolumeRecord& volume, bool create,
 {
 	if (index == nullptr || volume.indexPath.empty())
 		return B_BAD_VALUE;
-	if (!Exists(volume) && !create)
+	struct stat info;
+	bool exists = IndexFileStat(volume, &info);
+	if (!exists && !create)
 		return B_ENTRY_NOT_FOUND;
 
 	std::lock_guard<std::mutex> guard(sConnectionsLock);
-	struct stat info;
-	bool exists = stat(volume.indexPath.c_str(), &info) == 0;
 	// A connection that could only be opened read-only is not kept: the
 	// next use tries again to open the index for writing, and reads what
 	// was written since.
@@ -390,13 +396,14 @@ status_t AttributeIndex::Select(const std::string& condition,
 {
 	if (rows == nullptr)
 		return B_BAD_VALUE;
-	std::string sql = "SELECT id, inode, path";
+	std::string sql = "SELECT id, inode, directory, path";
 	for (const IndexedAttribute& indexed : kIndexed)
 		sql += std::string(", ") + indexed.column;
 	sql += " FROM files WHERE " + condition + " ORDER BY id";
 	std::lock_guard<std::mutex> guard(fLock);
-	// Each predicate makes its own text: prepared for this one use.
-	Statement select(fConnection, sql.c_str(), SqliteConnection::kOneOff);
+	// Each predicate makes its own text, and the same one comes back with
+	// other values (the program asks for one application after another).
+	Statement select(fConnection, sql.c_str(), SqliteConnection::kRecent);
 	for (size_t i = 0; i < values.size(); i++)
 		select.Bind(static_cast<int>(i + 1), values[i]);
 	rows->clear();
@@ -404,8 +411,9 @@ status_t AttributeIndex::Select(const std::string& condition,
 		IndexRow row;
 		row.id = select.Int64(0);
 		row.inode = static_cast<ino_t>(select.Int64(1));
-		row.path = select.Text(2);
-		int column = 3;
+		row.directory = static_cast<ino_t>(select.Int64(2));
+		row.path = select.Text(3);
+		int column = 4;
 		for (const IndexedAttribute& indexed : kIndexed) {
 			if (select.IsNull(column))
 				row.*(indexed.value) = std::nullopt;

@@ -25,6 +25,7 @@ const size_t kTypeCodeSize = 4;
 // The host refuses names and values beyond these sizes.
 const size_t kMaxHostNameLength = 255;
 const size_t kMaxValueSize = 65536;
+const size_t kShortValueSize = 256;
 
 status_t CheckName(const char* name)
 {
@@ -155,11 +156,11 @@ status_t BNode::ReadValue(const char* name, std::string* value) const
 		return status;
 
 	std::string hostName = HostName(name);
-	// The value may change between asking for its size and reading it.
-	for (int attempt = 0; attempt < 4; attempt++) {
-		ssize_t size = storage_calls().fgetxattr(fFd, hostName.c_str(), nullptr, 0);
-		if (size < 0)
-			return status_from_errno(errno);
+	// Most values (types, signatures) are short: the first read, into a
+	// buffer of that size, answers them. A longer one is read at the size
+	// the host gives, which may change between asking and reading.
+	ssize_t size = kShortValueSize;
+	for (int attempt = 0; attempt < 5; attempt++) {
 		value->resize(size);
 		ssize_t read = storage_calls().fgetxattr(fFd, hostName.c_str(), value->data(),
 			value->size());
@@ -168,6 +169,9 @@ status_t BNode::ReadValue(const char* name, std::string* value) const
 			return value->size() >= kTypeCodeSize ? B_OK : B_BAD_DATA;
 		}
 		if (errno != ERANGE)
+			return status_from_errno(errno);
+		size = storage_calls().fgetxattr(fFd, hostName.c_str(), nullptr, 0);
+		if (size < 0)
 			return status_from_errno(errno);
 	}
 	return B_BUSY;

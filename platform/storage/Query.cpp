@@ -1,7 +1,12 @@
 // BQuery: the index narrows, the files decide.
 #include "Query.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "AttributeIndex.h"
 #include "Entry.h"
@@ -24,6 +29,46 @@ QueryPredicate::Known KnownIn(const IndexRow& row, const std::string& attribute,
 		return QueryPredicate::Known::kMissing;
 	*value = **indexed;
 	return QueryPredicate::Known::kValue;
+}
+
+// A descriptor closed when it goes out of scope.
+class Descriptor {
+public:
+	explicit Descriptor(int fd) : fFd(fd) {}
+	~Descriptor()
+	{
+		if (fFd >= 0)
+			close(fFd);
+	}
+	Descriptor(const Descriptor&) = delete;
+	Descriptor& operator=(const Descriptor&) = delete;
+	int Fd() const { return fFd; }
+
+private:
+	int fFd;
+};
+
+// A candidate's node, opened relative to its folder.
+class CandidateNode : public BNode {
+public:
+	CandidateNode(int fd, const std::string& path) { Adopt(fd, path); }
+};
+
+// The folder at path, opened without following a link anywhere on the way,
+// so that path is the folder's canonical path, as the index wrote it; -1
+// when that cannot be.
+int OpenFolderWithoutLinks(const std::string& path)
+{
+	struct open_how how = {};
+	how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+	how.resolve = RESOLVE_NO_SYMLINKS;
+	int fd = static_cast<int>(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof(how)));
+	if (fd >= 0 || errno != ENOSYS)
+		return fd;
+	// A kernel without openat2: the path must be canonical as it is.
+	if (PathText::Canonical(path) != path)
+		return -1;
+	return open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 }	// namespace
@@ -120,17 +165,16 @@ status_t BQuery::Fetch()
 		return fFetchStatus = B_BAD_VALUE;
 	if (fPredicate->NeedsFullScan() && !fFullScanAllowed)
 		return fFetchStatus = B_NOT_ALLOWED;
-	if (!fVolume.KnowsQuery())
-		return fFetchStatus = B_NOT_SUPPORTED;
-
+	// One look at the table: the volume must take attributes and allow
+	// queries, and its index must exist.
 	std::shared_ptr<const VolumeTable> table = VolumeTable::Current();
 	const VolumeRecord* volume = table->FindByDevice(fVolume.Device());
-	if (volume == nullptr)
-		return fFetchStatus = B_ENTRY_NOT_FOUND;
+	if (volume == nullptr || !volume->knowsAttr || !volume->allowsQuery)
+		return fFetchStatus = B_NOT_SUPPORTED;
 	std::shared_ptr<AttributeIndex> index;
 	status_t status = AttributeIndex::Open(*volume, false, &index);
 	if (status != B_OK)
-		return fFetchStatus = status;
+		return fFetchStatus = status == B_ENTRY_NOT_FOUND ? B_NOT_SUPPORTED : status;
 
 	std::vector<std::string> values;
 	std::string condition = fPredicate->IndexCondition(&values);
@@ -144,15 +188,31 @@ status_t BQuery::Fetch()
 	return fFetchStatus = index->Select(condition, values, mayMatch, &fCandidates);
 }
 
-bool BQuery::Verify(const IndexRow& row, entry_ref* ref) const
+// The folder is reached by its path once, without links, and must be the
+// folder indexed; the file is then looked at relative to it: the same inode,
+// on this volume, its attributes read now matching the predicate.
+bool BQuery::Verify(const IndexRow& row, const VolumeTable& table, entry_ref* ref) const
 {
-	struct stat info;
-	if (lstat(row.path.c_str(), &info) != 0 || info.st_ino != row.inode)
-		return false;
-	BNode node(row.path.c_str());
-	if (node.InitCheck() != B_OK)
-		return false;
+	const std::string folderPath = PathText::Parent(row.path);
 	const std::string leaf = PathText::Leaf(row.path);
+	Descriptor folder(OpenFolderWithoutLinks(folderPath));
+	struct stat folderInfo;
+	if (leaf.empty() || folder.Fd() < 0 || fstat(folder.Fd(), &folderInfo) != 0
+		|| folderInfo.st_ino != row.directory)
+		return false;
+	struct stat info;
+	if (fstatat(folder.Fd(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0
+		|| info.st_ino != row.inode || info.st_dev != folderInfo.st_dev)
+		return false;
+	// A file moved onto another volume (the row's path now lies elsewhere)
+	// is not a hit of this one.
+	dev_t device = table.DeviceForPath(folderPath, folderInfo.st_dev);
+	if (device != fVolume.Device())
+		return false;
+	int fd = openat(folder.Fd(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+	if (fd < 0)
+		return false;
+	CandidateNode node(fd, row.path);
 	bool matches = fPredicate->Matches([&](const std::string& attribute, std::string* value) {
 		if (attribute == "name") {
 			*value = leaf;
@@ -164,11 +224,8 @@ bool BQuery::Verify(const IndexRow& row, entry_ref* ref) const
 		*value = read.String();
 		return true;
 	});
-	if (!matches)
-		return false;
-	// A file moved onto another volume (the row's path now lies elsewhere)
-	// is not a hit of this one.
-	return RefRegistry::MakeRef(row.path, ref) == B_OK && ref->device == fVolume.Device();
+	return matches && RefRegistry::MakeRefIn(folderPath, folderInfo, device, leaf.c_str(), ref)
+		== B_OK;
 }
 
 status_t BQuery::GetNextRef(entry_ref* ref)
@@ -179,9 +236,10 @@ status_t BQuery::GetNextRef(entry_ref* ref)
 		return B_NO_INIT;
 	if (fFetchStatus != B_OK)
 		return fFetchStatus;
+	std::shared_ptr<const VolumeTable> table = VolumeTable::Current();
 	while (fNext < fCandidates.size()) {
 		entry_ref hit;
-		bool verified = Verify(fCandidates[fNext++], &hit);
+		bool verified = Verify(fCandidates[fNext++], *table, &hit);
 		if (fProgress != nullptr)
 			fProgress(fNext, fCandidates.size());
 		if (verified) {

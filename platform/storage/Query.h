@@ -28,6 +28,7 @@
 
 class BEntry;
 class QueryPredicate;
+class VolumeTable;
 struct IndexRow;
 
 class BQuery {
@@ -83,7 +84,7 @@ public:
 		bool* needsFullScan = nullptr);
 
 private:
-	bool Verify(const IndexRow& row, entry_ref* ref) const;
+	bool Verify(const IndexRow& row, const VolumeTable& table, entry_ref* ref) const;
 
 	BVolume fVolume;
 	bool fHasVolume;

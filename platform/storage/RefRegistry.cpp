@@ -37,11 +37,17 @@ status_t RefRegistry::MakeRef(const std::string& path, entry_ref* ref)
 		return B_NOT_A_DIRECTORY;
 
 	dev_t device = VolumeTable::Current()->DeviceForPath(canonical, info.st_dev);
+	return MakeRefIn(canonical, info, device, leaf.c_str(), ref);
+}
+
+status_t RefRegistry::MakeRefIn(const std::string& folder, const struct stat& info,
+	dev_t device, const char* leaf, entry_ref* ref)
+{
 	{
 		std::lock_guard<std::mutex> guard(sLock);
-		sDirectories[{device, info.st_ino}] = {canonical, info.st_dev, info.st_ino};
+		sDirectories[{device, info.st_ino}] = {folder, info.st_dev, info.st_ino};
 	}
-	entry_ref made(device, info.st_ino, leaf.c_str());
+	entry_ref made(device, info.st_ino, leaf);
 	if (made.name == nullptr)
 		return B_NO_MEMORY;
 	*ref = made;

@@ -292,6 +292,7 @@ SqliteConnection::CloseHandle()
 	for (auto& [sql, cached] : fStatements)
 		sqlite3_finalize(cached.statement);
 	fStatements.clear();
+	fRecent.clear();
 	if (fHandle != nullptr && sqlite3_total_changes64(fHandle) == 0)
 		sqlite3_db_config(fHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 	sqlite3_close_v2(fHandle);
@@ -312,6 +313,7 @@ void
 SqliteConnection::Abandon()
 {
 	fStatements.clear();
+	fRecent.clear();
 	fHandle = nullptr;
 	fPath.clear();
 }
@@ -348,21 +350,47 @@ SqliteConnection::Path() const
 sqlite3_stmt*
 SqliteConnection::TakeStatement(const char* sql, StatementUse use, status_t* status)
 {
-	auto found = use == kReused ? fStatements.find(sql) : fStatements.end();
+	if (use == kRecent)
+		KeepRecent(sql);
+	auto found = fStatements.find(sql);
 	if (found != fStatements.end() && !found->second.inUse) {
 		found->second.inUse = true;
 		return found->second.statement;
 	}
 	sqlite3_stmt* statement = nullptr;
-	int code = sqlite3_prepare_v3(fHandle, sql, -1,
-		use == kReused ? SQLITE_PREPARE_PERSISTENT : 0, &statement, nullptr);
+	int code = sqlite3_prepare_v3(fHandle, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement,
+		nullptr);
 	if (code != SQLITE_OK) {
 		*status = FailureFor(code);
 		return nullptr;
 	}
-	if (use == kReused && found == fStatements.end())
+	if (found == fStatements.end())
 		fStatements.emplace(sql, CachedStatement{statement, true});
 	return statement;
+}
+
+
+void
+SqliteConnection::KeepRecent(const std::string& sql)
+{
+	auto place = std::find(fRecent.begin(), fRecent.end(), sql);
+	if (place != fRecent.end())
+		fRecent.erase(place);
+	fRecent.push_back(sql);
+	if (fRecent.size() <= kRecentStatements)
+		return;
+	// The text just used, at the back, stays.
+	for (auto oldest = fRecent.begin(); oldest + 1 != fRecent.end(); ++oldest) {
+		auto cached = fStatements.find(*oldest);
+		if (cached != fStatements.end() && cached->second.inUse)
+			continue;
+		if (cached != fStatements.end()) {
+			sqlite3_finalize(cached->second.statement);
+			fStatements.erase(cached);
+		}
+		fRecent.erase(oldest);
+		return;
+	}
 }
 
 

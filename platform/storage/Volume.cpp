@@ -68,28 +68,32 @@ dev_t BVolume::Device() const
 	return fDevice;
 }
 
-bool BVolume::Lookup(VolumeRecord* volume) const
+const VolumeRecord* BVolume::Lookup(std::shared_ptr<const VolumeTable>* table) const
 {
 	if (fStatus != B_OK)
-		return false;
-	std::shared_ptr<const VolumeTable> table = VolumeTable::Current();
-	const VolumeRecord* found = table->FindByDevice(fDevice);
-	if (found == nullptr)
-		return false;
-	*volume = *found;
-	return true;
+		return nullptr;
+	*table = VolumeTable::Current();
+	return (*table)->FindByDevice(fDevice);
+}
+
+bool BVolume::Has(bool VolumeRecord::* capability) const
+{
+	std::shared_ptr<const VolumeTable> table;
+	const VolumeRecord* volume = Lookup(&table);
+	return volume != nullptr && volume->*capability;
 }
 
 status_t BVolume::GetName(char* name) const
 {
 	if (name == nullptr)
 		return B_BAD_VALUE;
-	VolumeRecord volume;
-	if (!Lookup(&volume))
+	std::shared_ptr<const VolumeTable> table;
+	const VolumeRecord* volume = Lookup(&table);
+	if (volume == nullptr)
 		return fStatus != B_OK ? fStatus : B_ENTRY_NOT_FOUND;
-	if (volume.name.size() >= static_cast<size_t>(B_FILE_NAME_LENGTH))
+	if (volume->name.size() >= static_cast<size_t>(B_FILE_NAME_LENGTH))
 		return B_NAME_TOO_LONG;
-	memcpy(name, volume.name.c_str(), volume.name.size() + 1);
+	memcpy(name, volume->name.c_str(), volume->name.size() + 1);
 	return B_OK;
 }
 
@@ -97,35 +101,34 @@ status_t BVolume::GetRootPath(BPath* root) const
 {
 	if (root == nullptr)
 		return B_BAD_VALUE;
-	VolumeRecord volume;
-	if (!Lookup(&volume))
+	std::shared_ptr<const VolumeTable> table;
+	const VolumeRecord* volume = Lookup(&table);
+	if (volume == nullptr)
 		return fStatus != B_OK ? fStatus : B_ENTRY_NOT_FOUND;
-	return root->SetTo(volume.root.c_str());
+	return root->SetTo(volume->root.c_str());
 }
 
 bool BVolume::KnowsAttr() const
 {
-	VolumeRecord volume;
-	return Lookup(&volume) && volume.knowsAttr;
+	return Has(&VolumeRecord::knowsAttr);
 }
 
 bool BVolume::KnowsMime() const
 {
-	VolumeRecord volume;
-	return Lookup(&volume) && volume.knowsMime;
+	return Has(&VolumeRecord::knowsMime);
 }
 
 bool BVolume::KnowsQuery() const
 {
-	VolumeRecord volume;
-	return Lookup(&volume) && volume.knowsAttr && volume.allowsQuery
-		&& AttributeIndex::Exists(volume);
+	std::shared_ptr<const VolumeTable> table;
+	const VolumeRecord* volume = Lookup(&table);
+	return volume != nullptr && volume->knowsAttr && volume->allowsQuery
+		&& AttributeIndex::Exists(*volume);
 }
 
 bool BVolume::IsReadOnly() const
 {
-	VolumeRecord volume;
-	return Lookup(&volume) && volume.readOnly;
+	return Has(&VolumeRecord::readOnly);
 }
 
 bool BVolume::operator==(const BVolume& other) const

@@ -4,11 +4,13 @@
 // index exists now.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "StorageDefs.h"
 
 class BPath;
+class VolumeTable;
 struct VolumeRecord;
 
 class BVolume {
@@ -51,7 +53,11 @@ public:
 	bool operator!=(const BVolume& other) const;
 
 private:
-	bool Lookup(VolumeRecord* volume) const;
+	// The volume's record in the table as it is now (kept alive by table);
+	// null when the volume left it.
+	const VolumeRecord* Lookup(std::shared_ptr<const VolumeTable>* table) const;
+	// The volume is in the table now and has the capability.
+	bool Has(bool VolumeRecord::* capability) const;
 
 	dev_t fDevice;
 	status_t fStatus;

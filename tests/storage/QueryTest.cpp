@@ -243,6 +243,63 @@ TEST_F(QueryTest, FilesChangedBehindTheIndexAreNotReturned)
 	EXPECT_EQ(PathsOfHits(query), std::vector<std::string>{fFirst + "/Kept"});
 }
 
+// A hit is looked at through its folder: a folder that is no longer the
+// one indexed, even one that holds the very same file, or a path that now
+// passes through a symbolic link, gives nothing until a reindex.
+TEST_F(QueryTest, FilesBehindAChangedFolderAreNotReturned)
+{
+	const char* signature = "application/x-vnd.test-folders";
+	for (const char* folder : {"/replaced", "/linked", "/kept"}) {
+		ASSERT_EQ(mkdir((fFirst + folder).c_str(), 0700), 0);
+		MakeApp(fFirst + folder + "/App", signature);
+	}
+	// The folder moved aside and a new one made in its place, holding the
+	// same file (a hard link: the same inode and attributes).
+	ASSERT_EQ(rename((fFirst + "/replaced").c_str(), (fFirst + "/replaced.old").c_str()), 0);
+	ASSERT_EQ(mkdir((fFirst + "/replaced").c_str(), 0700), 0);
+	ASSERT_EQ(link((fFirst + "/replaced.old/App").c_str(), (fFirst + "/replaced/App").c_str()),
+		0);
+	// The folder moved aside and a link to it put in its place.
+	ASSERT_EQ(rename((fFirst + "/linked").c_str(), (fFirst + "/linked.old").c_str()), 0);
+	ASSERT_EQ(symlink((fFirst + "/linked.old").c_str(), (fFirst + "/linked").c_str()), 0);
+
+	EXPECT_EQ(SearchAllVolumes(AppPredicate(signature)),
+		std::vector<std::string>{fFirst + "/kept/App"});
+	// One name of the file is enough for a reindex to find it by.
+	ASSERT_EQ(unlink((fFirst + "/replaced.old/App").c_str()), 0);
+	int64 count = 0;
+	ASSERT_EQ(VolumeNamed("First").Reindex(&count), B_OK);
+	EXPECT_EQ(SearchAllVolumes(AppPredicate(signature)),
+		(std::vector<std::string>{fFirst + "/kept/App", fFirst + "/linked.old/App",
+			fFirst + "/replaced/App"}));
+}
+
+// The same predicate asked again runs the statement its first run kept,
+// and finds what was indexed in between; so does one asked again after
+// more other predicates than are kept.
+TEST_F(QueryTest, APredicateAskedAgainFindsWhatWasIndexedSince)
+{
+	const char* signature = "application/x-vnd.test-again";
+	MakeApp(fFirst + "/One", signature);
+	ASSERT_EQ(SearchAllVolumes(AppPredicate(signature)),
+		std::vector<std::string>{fFirst + "/One"});
+	MakeApp(fSecond + "/Two", signature);
+	EXPECT_EQ(SearchAllVolumes(AppPredicate(signature)),
+		(std::vector<std::string>{fFirst + "/One", fSecond + "/Two"}));
+
+	// Predicates that look up more and more signatures, each with a
+	// statement of its own, as many as make the first one's go.
+	std::string predicate = "(" + AppPredicate(signature) + ")";
+	for (int other = 0; other < 20; other++) {
+		predicate += " || BEOS:APP_SIG == \"application/x-vnd.test-other"
+			+ std::to_string(other) + "\"";
+		ASSERT_EQ(SearchAllVolumes(predicate).size(), 2u) << predicate;
+	}
+	MakeApp(fFirst + "/Three", signature);
+	EXPECT_EQ(SearchAllVolumes(AppPredicate(signature)),
+		(std::vector<std::string>{fFirst + "/One", fFirst + "/Three", fSecond + "/Two"}));
+}
+
 TEST_F(QueryTest, RenamingThroughThePlatformKeepsTheFileFound)
 {
 	const char* signature = "application/x-vnd.test-renamed";

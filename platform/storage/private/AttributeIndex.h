@@ -31,6 +31,7 @@ class VolumeTable;
 struct IndexRow {
 	int64 id;
 	ino_t inode;
+	ino_t directory;	// the inode of the folder that held the file when indexed
 	std::string path;
 	// The values of the indexed attributes (AttributeIndex::ValueIn), absent
 	// where the file has none.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <sys/stat.h>
 
 #include "EntryRef.h"
 
@@ -17,6 +18,10 @@ public:
 	// The ref of an absolute path whose folder exists; the leaf itself need
 	// not exist. The root "/" is the entry "." of itself.
 	static status_t MakeRef(const std::string& path, entry_ref* ref);
+	// The ref of leaf in a folder already found: its canonical path, its
+	// stat and the device that refs under it carry.
+	static status_t MakeRefIn(const std::string& folder, const struct stat& info, dev_t device,
+		const char* leaf, entry_ref* ref);
 	// The path of a ref's entry, or B_ENTRY_NOT_FOUND.
 	static status_t PathOf(const entry_ref& ref, std::string* path);
 	// The recorded path of a directory, checked against the disk.

@@ -13,6 +13,7 @@
 // (the type database under its mutex, the index under its own lock).
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -24,13 +25,16 @@ struct sqlite3_stmt;
 
 class SqliteConnection {
 public:
-	// What a statement is for: one that runs again and again is kept by
-	// the connection; one whose text is made for a single use (a query's
-	// condition) is finalized after it.
+	// What a statement is for: one of the few texts that run again and
+	// again is kept by the connection for good; one whose text a caller
+	// makes (a query's condition) is kept while it is among the last
+	// kRecentStatements such texts used, as the same query tends to come
+	// back with other values while the texts themselves have no bound.
 	enum StatementUse {
 		kReused,
-		kOneOff,
+		kRecent,
 	};
+	static const size_t kRecentStatements = 16;
 
 	// A prepared statement with bound parameters. Step() answers true while
 	// a row is ready; Status() then tells an end from a failure.
@@ -131,9 +135,12 @@ private:
 	// Statements are prepared once per connection and kept: the same few
 	// texts run over and over, and preparing costs more than running. A
 	// text already in use (a nested call) is prepared afresh, and
-	// finalized after its use, as is a one-off text.
+	// finalized after its use.
 	sqlite3_stmt* TakeStatement(const char* sql, StatementUse use, status_t* status);
 	void GiveBack(sqlite3_stmt* statement);
+	// Marks a recent text as the last used, and finalizes the least
+	// recently used one not in use beyond kRecentStatements.
+	void KeepRecent(const std::string& sql);
 	status_t OpenReadOnly(const Options& options);
 	status_t Connect(const std::string& name, int flags, const Options& options);
 	void CloseHandle();
@@ -155,4 +162,5 @@ private:
 	bool fReadOnly;	// opened read-only: nothing could be written
 	status_t fWriteFailure;	// why, answered to every write
 	std::unordered_map<std::string, CachedStatement> fStatements;
+	std::deque<std::string> fRecent;	// the recent texts, least recently used first
 };
