@@ -482,6 +482,25 @@ TEST_F(PublishedChoiceTest, AChoiceWrittenElsewhereReachesAWatcher)
 	Replace(Config("mimeapps.list"), text.erase(line, text.find('\n', line) + 1 - line));
 	EXPECT_TRUE(waitForPreferredNotice(2)) << "no notice within 20 s";
 	EXPECT_EQ(kNoChoice, Preferred());
+
+	// The desktop's own file, which comes first.
+	Replace(Config("x-generic-mimeapps.list"), kDesktopOwnB);
+	EXPECT_TRUE(waitForPreferredNotice(3)) << "no notice within 20 s";
+	EXPECT_EQ(Signature("b.desktop"), Preferred());
+
+	// An unchanged choice rewritten changes nothing: a synchronisation here,
+	// then a change of another kind whose notice comes after any of its.
+	Replace(Config("x-generic-mimeapps.list"), kDesktopOwnB);
+	DesktopApplications::SyncResult result;
+	ASSERT_EQ(B_OK, DesktopApplications::Synchronize(&result));
+	EXPECT_EQ(Signature("b.desktop"), Preferred());
+	ASSERT_EQ(B_OK, BMimeType(kHttp).SetShortDescription("Web page"));
+	EXPECT_TRUE(looper->WaitFor(looper->Notices().size() + 1)) << "no notice within 20 s";
+	std::vector<mimetest::Notice> notices = looper->Notices();
+	EXPECT_EQ(B_SHORT_DESCRIPTION_CHANGED, notices.back().which);
+	EXPECT_EQ(3, std::count_if(notices.begin(), notices.end(), [](const auto& notice) {
+		return notice.which == B_PREFERRED_APP_CHANGED;
+	}));
 	BMimeType::StopWatching(messenger);
 	looper->Lock();
 	looper->Quit();
