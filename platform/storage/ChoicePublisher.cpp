@@ -3,6 +3,7 @@
 #include "ChoicePublisher.h"
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 #include <strings.h>
 #include <vector>
@@ -37,7 +38,12 @@ Target TargetOf(const char* type, const char* signature)
 	if (signature == nullptr || DesktopSignature::ToDesktopID(signature, &target.desktopID) == B_OK
 		|| AppExecutable::Find(type, signature, &executable) != B_OK)
 		return target;
-	target.desktopID = PlatformAppEntry::DesktopID(signature);
+	// A signature too long for the entry's file name (each escaped byte
+	// takes three) has no entry, and the desktop could not run the choice.
+	std::string id = PlatformAppEntry::DesktopID(signature);
+	if (id.size() > NAME_MAX)
+		return target;
+	target.desktopID = id;
 	target.platform = PlatformAppEntry::Application{signature, executable,
 		PathText::Leaf(executable), {}};
 	return target;

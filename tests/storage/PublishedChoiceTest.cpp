@@ -135,17 +135,18 @@ protected:
 	// A registered application known only to the platform: an executable
 	// whose name holds a blank, carrying the signature, and the
 	// application's own hint naming it, as registration leaves them.
-	std::string RegisterViewer(const std::string& leaf = "Link Viewer") const
+	std::string RegisterViewer(const std::string& leaf = "Link Viewer",
+		const char* signature = kViewer) const
 	{
 		std::string path = fDesktop.Bin() + "/" + leaf;
 		storagetest::WriteFile(path, "#!/bin/sh\nexit 0\n");
 		chmod(path.c_str(), 0755);
 		BNode node(path.c_str());
-		BString signature(kViewer);
-		EXPECT_EQ(node.WriteAttrString("BEOS:APP_SIG", &signature), B_OK);
+		BString carried(signature);
+		EXPECT_EQ(node.WriteAttrString("BEOS:APP_SIG", &carried), B_OK);
 		entry_ref ref;
 		EXPECT_EQ(BEntry(path.c_str()).GetRef(&ref), B_OK);
-		BMimeType viewer(kViewer);
+		BMimeType viewer(signature);
 		EXPECT_EQ(viewer.SetAppHint(&ref), B_OK);
 		BMessage types;
 		types.AddString("types", kHttp);
@@ -382,6 +383,17 @@ TEST_F(PublishedChoiceTest, APlatformEntryOfAnotherSignatureIsNotReplaced)
 	EXPECT_EQ(FolderSnapshot{File("mimeapps.list", kOtherKeys)},
 		storagetest::SnapshotOf(fDesktop.ConfigHome()));
 	EXPECT_EQ(kNoChoice, Preferred());
+
+	// A signature whose entry's name would not fit a file name has none.
+	const std::string longSignature = "application/x-vnd.t" + std::string(80, '~');
+	RegisterViewer("long-viewer", longSignature.c_str());
+	Fill({File("mimeapps.list", kUsual)});
+	const FolderSnapshot entries = storagetest::SnapshotOf(fDesktop.Applications(0));
+	EXPECT_EQ(B_OK, BMimeType(kHttp).SetPreferredApp(longSignature.c_str()));
+	EXPECT_EQ(longSignature, Preferred());
+	EXPECT_EQ(FolderSnapshot{File("mimeapps.list", storagetest::UsualFile(""))},
+		storagetest::SnapshotOf(fDesktop.ConfigHome()));
+	EXPECT_EQ(entries, storagetest::SnapshotOf(fDesktop.Applications(0)));
 
 	const struct {
 		const char* id;
