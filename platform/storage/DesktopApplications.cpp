@@ -6,6 +6,7 @@
 
 #include "DesktopAssociations.h"
 #include "DesktopEntryIndex.h"
+#include "DesktopSignature.h"
 #include "DesktopSync.h"
 #include "Message.h"
 #include "MessagesLocale.h"
@@ -22,6 +23,12 @@ std::string Lowered(const std::string& text)
 {
 	BString lowered(text.c_str());
 	return lowered.ToLower().String();
+}
+
+std::string SignatureOf(const std::string& id)
+{
+	std::string signature;
+	return DesktopSignature::FromDesktopID(id, &signature) == B_OK ? signature : std::string();
 }
 
 // The most preferred of the desktop's handlers of a scheme, for a desktop
@@ -60,10 +67,10 @@ DesktopApplications::Default FindDefault(const std::string& scheme,
 			scanned = true;
 		}
 		if (isHandler || index.Find(named.id) != nullptr)
-			return DesktopApplications::Default{named.id, named.file, isHandler};
+			return DesktopApplications::Default{named.id, SignatureOf(named.id), named.file, isHandler};
 	}
 	std::string preferred = MostPreferred(scheme, associations, handlers);
-	return DesktopApplications::Default{preferred, "", !preferred.empty()};
+	return DesktopApplications::Default{preferred, SignatureOf(preferred), "", !preferred.empty()};
 }
 
 }	// namespace

@@ -42,10 +42,11 @@ public:
 	// or remove it); isHandler tells. When no file names one, the most
 	// preferred of the desktop's handlers, with file "": those the files
 	// add first, in the files' order, then those that declare the scheme,
-	// by the order of their folders, then by desktop ID. desktopID is ""
-	// when there is neither.
+	// by the order of their folders, then by desktop ID. desktopID and
+	// signature (the desktop ID's) are "" when there is neither.
 	struct Default {
 		std::string desktopID;
+		std::string signature;
 		std::string file;
 		bool isHandler = false;
 	};

@@ -8,6 +8,8 @@
 #include "DesktopEntry.h"
 #include "DesktopEntryIndex.h"
 #include "KeyFile.h"
+#include "PathText.h"
+#include "StandardFolders.h"
 #include "String.h"
 #include "UserAssociations.h"
 
@@ -42,6 +44,19 @@ bool Contains(const std::vector<std::string>& list, const std::string& item)
 	return std::find(list.begin(), list.end(), item) != list.end();
 }
 
+// The user's own places: the configuration home, and the applications
+// folder of the data home.
+std::vector<std::string> UserPlaces()
+{
+	std::vector<std::string> places;
+	std::string folder;
+	if (StandardFolders::Locate(StandardFolder::kSettings, &folder) == B_OK)
+		places.push_back(PathText::Clean(folder, true));
+	if (StandardFolders::Locate(StandardFolder::kData, &folder) == B_OK)
+		places.push_back(PathText::Clean(folder, true) + "/applications");
+	return places;
+}
+
 }	// namespace
 
 std::vector<std::string> DesktopAssociations::Places()
@@ -59,23 +74,39 @@ std::vector<DesktopAssociations::File> DesktopAssociations::Files(bool desktopSp
 		desktopNames = UserAssociations::DesktopFileNames();
 	std::vector<File> files;
 	std::vector<std::string> places = Places();
+	std::vector<std::string> userPlaces = UserPlaces();
 	for (size_t place = 0; place < places.size(); place++) {
+		bool user = Contains(userPlaces, places[place]);
 		for (const std::string& name : desktopNames)
-			files.push_back({places[place] + "/" + name, (int32)place, true});
-		files.push_back({places[place] + "/" + kFileName, (int32)place, false});
+			files.push_back({places[place] + "/" + name, (int32)place, true, user});
+		files.push_back({places[place] + "/" + kFileName, (int32)place, false, user});
 	}
 	return files;
 }
 
-void DesktopAssociations::Load(bool desktopSpecific)
+void DesktopAssociations::Clear()
 {
 	fPlaces = Places();
 	fDefaults.clear();
 	fAdded.clear();
 	fRemoved.clear();
 	fProblems.clear();
+}
+
+void DesktopAssociations::Load(bool desktopSpecific)
+{
+	Clear();
 	for (const File& file : Files(desktopSpecific))
 		Read(file);
+}
+
+void DesktopAssociations::LoadUser()
+{
+	Clear();
+	for (const File& file : Files(true)) {
+		if (file.user)
+			Read(file);
+	}
 }
 
 void DesktopAssociations::Read(const File& file)

@@ -7,6 +7,7 @@
 #include "KeyFile.h"
 #include "Mime.h"
 #include "MessagesLocale.h"
+#include "PlatformAppEntry.h"
 #include "String.h"
 
 namespace {
@@ -65,6 +66,7 @@ void DesktopEntry::Read(const KeyFile& file, const MessagesLocale& locale)
 	ReadString(file, "Path", &fWorkingFolder);
 	ReadList(file, "OnlyShowIn", &fOnlyShowIn);
 	ReadList(file, "NotShowIn", &fNotShowIn);
+	ReadString(file, PlatformAppEntry::kSignatureKey, &fPlatformSignature);
 	ReadSchemes(file);
 	fReason = Judge(file);
 }

@@ -117,6 +117,23 @@ status_t DesktopExec::SetTo(const std::string& exec)
 	return fStatus = B_OK;
 }
 
+std::string DesktopExec::QuoteProgram(const std::string& program)
+{
+	bool plain = !program.empty();
+	for (char c : program)
+		plain = plain && !IsSeparator(c) && !IsReserved(c) && c != '"' && c != '\r';
+	std::string quoted = plain ? "" : "\"";
+	for (char c : program) {
+		if (c == '%')
+			quoted += "%%";
+		else if (!plain && IsIn("\"`$\\", c))
+			quoted += std::string("\\") + c;
+		else
+			quoted += c;
+	}
+	return plain ? quoted : quoted + "\"";
+}
+
 // Reads one argument from position, undoing its quotes. A quoted part
 // always leaves a text piece, so that "" is an argument of its own.
 status_t DesktopExec::ReadWord(const std::string& exec, size_t* position, Word* word,

@@ -27,12 +27,17 @@ bool IsPlain(unsigned char c)
 
 }	// namespace
 
-DesktopStamp::DesktopStamp()
+DesktopStamp::DesktopStamp(Scope scope)
 	:
 	fLocale(MessagesLocale::Current().Name())
 {
 	clock_gettime(CLOCK_REALTIME, &fTaken);
-	for (const DesktopAssociations::File& file : DesktopAssociations::Files(false)) {
+	// Every plain file, and the desktop-specific ones of the user's own
+	// places, which hold the user's choices (UserChoices); for the choices
+	// alone, the user's files of both kinds.
+	for (const DesktopAssociations::File& file : DesktopAssociations::Files(true)) {
+		if (scope == Scope::kUserChoices ? !file.user : file.desktopSpecific && !file.user)
+			continue;
 		struct stat info;
 		Add(kFileLine, file.path, stat(file.path.c_str(), &info) == 0 ? &info : nullptr);
 	}
@@ -115,6 +120,11 @@ std::vector<std::string> DesktopStamp::Subfolders(const std::string& stored)
 		subfolders.push_back(path);
 	}
 	return subfolders;
+}
+
+std::string DesktopStamp::CurrentUserChoices()
+{
+	return DesktopStamp(Scope::kUserChoices).TextOf(false);
 }
 
 std::string DesktopStamp::Current(const std::string& stored)

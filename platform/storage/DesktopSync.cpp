@@ -15,12 +15,14 @@
 #include "MessagesLocale.h"
 #include "Mime.h"
 #include "MimeDatabase.h"
+#include "UserChoices.h"
 
 namespace {
 
 typedef MimeDatabase::DesktopApplication Application;
 
 const char kStampName[] = "stamp";
+const char kChoicesStampName[] = "choices";
 
 // The desktop as it is now: its entries, and the applications they make.
 class Desktop {
@@ -30,6 +32,8 @@ public:
 	// By desktop ID, as the database lists its own.
 	const std::vector<Application>& Wanted() const { return fWanted; }
 	const std::string& Stamp() const { return fStamp; }
+	const std::string& ChoicesStamp() const { return fChoicesStamp; }
+	InstalledEntries& Installed() { return fInstalled; }
 	// The icons of a wanted application, made the first time they are asked
 	// for: pictures are read only for files that need them.
 	const DesktopIcons::Bits& IconsOf(const Application& application);
@@ -42,6 +46,8 @@ private:
 	std::map<std::string, std::string> fIconNames;	// the Icon key of each, by desktop ID
 	std::map<std::string, DesktopIcons::Bits> fMade;
 	std::string fStamp;
+	std::string fChoicesStamp;
+	InstalledEntries fInstalled{&fIndex};
 };
 
 void Desktop::Read()
@@ -49,6 +55,7 @@ void Desktop::Read()
 	// Stamped before anything is read: a change made while this reads shows
 	// as a change at the next check.
 	DesktopStamp stamp;
+	fChoicesStamp = DesktopStamp(DesktopStamp::Scope::kUserChoices).Text();
 	std::vector<std::string> folders = DesktopEntryIndex::Folders();
 	fIndex.Scan(folders, MessagesLocale::Current());
 	fAssociations.Load(false);
@@ -57,6 +64,10 @@ void Desktop::Read()
 
 	std::vector<DesktopAppFiles::Naming> naming;
 	for (const DesktopEntry& entry : fIndex.Entries()) {
+		// An entry that stands for an application of the platform's own is
+		// that application, not one more of the desktop's.
+		if (!entry.PlatformSignature().empty())
+			continue;
 		std::vector<std::string> schemes = fAssociations.SchemesOf(entry);
 		std::string signature;
 		if (schemes.empty() || DesktopSignature::FromDesktopID(entry.ID(), &signature) != B_OK)
@@ -82,6 +93,14 @@ const DesktopIcons::Bits& Desktop::IconsOf(const Application& application)
 	return made->second;
 }
 
+// A user's choice that the files now say otherwise than the database last
+// saw: the scheme, the desktop ID ("" for none) and its signature.
+struct Choice {
+	std::string scheme;
+	std::string desktopID;
+	std::string signature;
+};
+
 // What it takes to bring the database to the desktop.
 struct Changes {
 	std::vector<Application> removed;	// as stored
@@ -89,12 +108,14 @@ struct Changes {
 	// As wanted, with the stored row's id, and the stored one.
 	std::vector<std::pair<Application, Application>> changed;
 	std::vector<std::string> missingTypes;
+	std::vector<Choice> choices;
 	bool stampDiffers = false;
+	bool choicesStampDiffers = false;
 
 	bool Empty() const
 	{
 		return removed.empty() && added.empty() && changed.empty() && missingTypes.empty()
-			&& !stampDiffers;
+			&& choices.empty() && !stampDiffers && !choicesStampDiffers;
 	}
 };
 
@@ -129,18 +150,63 @@ status_t FindMissingTypes(MimeDatabase& database, const std::vector<Application>
 	return B_OK;
 }
 
+// The choices that the user's files make otherwise than recorded. The files
+// are read here, inside the transaction: a choice that this platform
+// publishes writes its files and its record in one writing transaction, so
+// the two are seen together. A scheme without a record that the files say
+// nothing of keeps the database's choice; a URL type that is not installed
+// (nor about to be) has no choice to change.
+status_t CompareChoices(MimeDatabase& database, InstalledEntries& installed,
+	const std::vector<std::string>& missingTypes, std::vector<Choice>* choices)
+{
+	choices->clear();
+	UserChoices user;
+	user.Load();
+	std::map<std::string, std::string> records;
+	status_t status = database.GetPublishedChoices(&records);
+	if (status != B_OK)
+		return status;
+	std::vector<std::string> schemes = user.Schemes();
+	for (const auto& [scheme, id] : records) {
+		if (std::find(schemes.begin(), schemes.end(), scheme) == schemes.end())
+			schemes.push_back(scheme);
+	}
+	for (const std::string& scheme : schemes) {
+		std::string id = user.ChoiceFor(scheme, installed);
+		auto record = records.find(scheme);
+		if (record == records.end() ? id.empty() : record->second == id)
+			continue;
+		std::string type = B_URL_MIME_PREFIX + scheme;
+		MimeDatabase::InstalledType urlType;
+		status = database.FindType(type.c_str(), &urlType);
+		if (status == B_ENTRY_NOT_FOUND
+			&& std::find(missingTypes.begin(), missingTypes.end(), type) == missingTypes.end())
+			continue;
+		if (status != B_OK && status != B_ENTRY_NOT_FOUND)
+			return status;
+		Choice choice{scheme, id, ""};
+		if (!id.empty() && UserChoices::SignatureOf(id, installed.Find(id), &choice.signature) != B_OK)
+			continue;
+		choices->push_back(choice);
+	}
+	return B_OK;
+}
+
 // Compares the database with the desktop, inside a transaction.
-status_t Compare(MimeDatabase& database, const Desktop& desktop, Changes* changes)
+status_t Compare(MimeDatabase& database, Desktop& desktop, Changes* changes)
 {
 	*changes = Changes();
 	std::vector<Application> stored;
-	std::string stamp;
+	std::string stamp, choicesStamp;
 	status_t status = database.GetDesktopApplications(&stored);
 	if (status == B_OK)
 		status = database.GetDesktopState(kStampName, &stamp);
+	if (status == B_OK)
+		status = database.GetDesktopState(kChoicesStampName, &choicesStamp);
 	if (status != B_OK)
 		return status;
 	changes->stampDiffers = stamp != desktop.Stamp();
+	changes->choicesStampDiffers = choicesStamp != desktop.ChoicesStamp();
 
 	// Both lists are in byte order of their desktop IDs.
 	const std::vector<Application>& wanted = desktop.Wanted();
@@ -160,7 +226,32 @@ status_t Compare(MimeDatabase& database, const Desktop& desktop, Changes* change
 			w++;
 		}
 	}
-	return FindMissingTypes(database, wanted, &changes->missingTypes);
+	status = FindMissingTypes(database, wanted, &changes->missingTypes);
+	if (status != B_OK)
+		return status;
+	return CompareChoices(database, desktop.Installed(), changes->missingTypes, &changes->choices);
+}
+
+// Makes a user's choice the database's, inside the writing transaction: the
+// preferred application changes (and is journalled) only when it differs.
+status_t ApplyChoice(MimeDatabase& database, const Choice& choice)
+{
+	std::string type = B_URL_MIME_PREFIX + choice.scheme;
+	MimeDatabase::InstalledType installed;
+	std::string current;
+	status_t status = database.FindType(type.c_str(), &installed);
+	if (status != B_OK)
+		return status;
+	status = database.GetPreferredApp(installed, B_OPEN, &current);
+	if (status != B_OK && status != B_ENTRY_NOT_FOUND)
+		return status;
+	if (DesktopSignature::CollisionKey(current) != DesktopSignature::CollisionKey(choice.signature)) {
+		status = database.SetPreferredApp(installed, B_OPEN,
+			choice.signature.empty() ? nullptr : choice.signature.c_str());
+		if (status != B_OK)
+			return status;
+	}
+	return database.SetPublishedChoice(choice.scheme, choice.desktopID);
 }
 
 // Writes the application's file; one that cannot be written is recorded
@@ -211,6 +302,10 @@ status_t Apply(MimeDatabase& database, Desktop& desktop, const Changes& changes)
 		if ((status = ApplyChanged(database, desktop, now, stored)) != B_OK)
 			return status;
 	}
+	for (const Choice& choice : changes.choices) {
+		if ((status = ApplyChoice(database, choice)) != B_OK)
+			return status;
+	}
 	// Whatever else lies in the folder stands for nothing now: files of
 	// removed or renamed applications, and any a crash left behind.
 	std::vector<std::string> kept;
@@ -219,6 +314,8 @@ status_t Apply(MimeDatabase& database, Desktop& desktop, const Changes& changes)
 	DesktopAppFiles::RemoveAllBut(kept);
 	if (changes.stampDiffers)
 		status = database.SetDesktopState(kStampName, desktop.Stamp());
+	if (status == B_OK && changes.choicesStampDiffers)
+		status = database.SetDesktopState(kChoicesStampName, desktop.ChoicesStamp());
 	return status;
 }
 
@@ -274,4 +371,26 @@ status_t DesktopSync::SynchronizeIfChanged(MimeDatabase& database)
 	if (status != B_OK || DesktopStamp::Current(stored) == stored)
 		return status;
 	return Synchronize(database);
+}
+
+status_t DesktopSync::SynchronizeChoicesIfChanged(MimeDatabase& database)
+{
+	std::string stored;
+	status_t status = database.Transact(false, [&]() {
+		return database.GetDesktopState(kChoicesStampName, &stored);
+	});
+	if (status != B_OK || DesktopStamp::CurrentUserChoices() == stored)
+		return status;
+	// Stamped before the files are read, as the whole desktop is.
+	std::string stamp = DesktopStamp(DesktopStamp::Scope::kUserChoices).Text();
+	InstalledEntries installed;
+	return database.Transact(true, [&]() {
+		std::vector<Choice> choices;
+		status_t status = CompareChoices(database, installed, {}, &choices);
+		for (size_t i = 0; i < choices.size() && status == B_OK; i++)
+			status = ApplyChoice(database, choices[i]);
+		if (status == B_OK)
+			status = database.SetDesktopState(kChoicesStampName, stamp);
+		return status;
+	});
 }

@@ -1,6 +1,7 @@
 // DesktopWatch: see private/DesktopWatch.h.
 #include "DesktopWatch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -12,6 +13,7 @@
 #include "DesktopEntryIndex.h"
 #include "DesktopSync.h"
 #include "PathText.h"
+#include "UserAssociations.h"
 
 namespace {
 
@@ -33,6 +35,14 @@ bool IsEntryName(const std::string& name)
 	const size_t length = sizeof(kEntryExtension) - 1;
 	return name.size() > length && name[0] != '.'
 		&& name.compare(name.size() - length, length, kEntryExtension) == 0;
+}
+
+// mimeapps.list, or a desktop's own <desktop>-mimeapps.list.
+bool IsAssociationFile(const std::string& name)
+{
+	std::vector<std::string> desktops = UserAssociations::DesktopFileNames();
+	return name == kAssociationFile
+		|| std::find(desktops.begin(), desktops.end(), name) != desktops.end();
 }
 
 }	// namespace
@@ -143,9 +153,9 @@ bool DesktopWatch::Matters(const inotify_event& event) const
 		case Watched::kParent:
 			return name == watch->second.name;
 		case Watched::kSettings:
-			return name == kAssociationFile;
+			return IsAssociationFile(name);
 		case Watched::kApplications:
-			return name == kAssociationFile || IsEntryName(name)
+			return IsAssociationFile(name) || IsEntryName(name)
 				|| ((event.mask & IN_ISDIR) != 0 && name[0] != '.');
 	}
 	return false;

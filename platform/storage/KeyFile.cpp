@@ -325,6 +325,33 @@ status_t KeyFile::Unescape(std::string_view raw, std::string* value)
 	return B_OK;
 }
 
+std::string KeyFile::Escape(std::string_view value)
+{
+	std::string raw;
+	for (size_t i = 0; i < value.size(); i++) {
+		switch (value[i]) {
+			case '\\':
+				raw += "\\\\";
+				break;
+			case '\n':
+				raw += "\\n";
+				break;
+			case '\t':
+				raw += "\\t";
+				break;
+			case '\r':
+				raw += "\\r";
+				break;
+			case ' ':
+				raw += i == 0 ? "\\s" : " ";
+				break;
+			default:
+				raw += value[i];
+		}
+	}
+	return raw;
+}
+
 status_t KeyFile::SplitList(std::string_view raw, std::vector<std::string>* values)
 {
 	std::vector<std::string> result;

@@ -16,9 +16,10 @@
 namespace {
 
 // Version 2 added the desktop's own applications and the state of the
-// desktop they were read from; every statement of the schema creates only
+// desktop they were read from, version 3 the user's choices as published
+// in the association files; every statement of the schema creates only
 // what is missing, so running it again upgrades an older file.
-const int kSchemaVersion = 2;
+const int kSchemaVersion = 3;
 const int kBusyTimeoutMs = 10000;
 
 // The journal keeps at least this many recent rows, and more while a live
@@ -82,6 +83,9 @@ CREATE TABLE IF NOT EXISTS desktop_applications (
 CREATE TABLE IF NOT EXISTS desktop_state (
 	name TEXT PRIMARY KEY,
 	value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS published_choices (
+	scheme TEXT PRIMARY KEY COLLATE NOCASE,
+	desktop_id TEXT NOT NULL);
 )sql";
 
 // The source of the applications that this database registers itself, and
@@ -290,6 +294,21 @@ status_t MimeDatabase::SetPreferredApp(const InstalledType& type, app_verb verb,
 			.Bind(1, type.id).Bind(2, (int64)verb).Bind(3, signature).Execute();
 	}
 	return status != B_OK ? status : AddChange(B_PREFERRED_APP_CHANGED, type.name.String());
+}
+
+status_t MimeDatabase::JournalPreferredApp(const InstalledType& type)
+{
+	return AddChange(B_PREFERRED_APP_CHANGED, type.name.String());
+}
+
+status_t MimeDatabase::GetTypesPreferring(const char* signature, app_verb verb,
+	std::vector<std::string>* types)
+{
+	Statement query(fConnection, "SELECT t.name FROM preferred_apps p"
+		" JOIN types t ON t.id = p.type_id WHERE p.signature = ?1 COLLATE NOCASE"
+		" AND p.verb = ?2 ORDER BY t.id");
+	query.Bind(1, signature).Bind(2, (int64)verb);
+	return CollectTexts(query, types);
 }
 
 status_t MimeDatabase::GetAppHint(const InstalledType& type, entry_ref* ref, std::string* path)
@@ -521,6 +540,22 @@ status_t MimeDatabase::SetDesktopState(const char* name, const std::string& valu
 		.Bind(1, name).Bind(2, value).Execute();
 }
 
+status_t MimeDatabase::GetPublishedChoices(std::map<std::string, std::string>* choices)
+{
+	choices->clear();
+	Statement query(fConnection, "SELECT scheme, desktop_id FROM published_choices");
+	while (query.Step())
+		(*choices)[query.Text(0)] = query.Text(1);
+	return query.Status();
+}
+
+status_t MimeDatabase::SetPublishedChoice(const std::string& scheme, const std::string& desktopID)
+{
+	return Statement(fConnection,
+		"INSERT OR REPLACE INTO published_choices (scheme, desktop_id) VALUES (?1, ?2)")
+		.Bind(1, scheme).Bind(2, desktopID).Execute();
+}
+
 // #pragma mark - journal
 
 status_t MimeDatabase::LastChange(int64* id)
@@ -659,4 +694,13 @@ status_t MimeDatabase::WithShared(const std::function<status_t(MimeDatabase&)>& 
 		DesktopSync::SynchronizeIfChanged(sDatabase);
 	}
 	return body(sDatabase);
+}
+
+void MimeDatabase::FollowUserChoices()
+{
+	WithShared([](MimeDatabase& database) {
+		if (!database.fConnection.InTransaction())
+			DesktopSync::SynchronizeChoicesIfChanged(database);
+		return B_OK;
+	});
 }

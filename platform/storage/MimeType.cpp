@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "ChoicePublisher.h"
 #include "Entry.h"
 #include "Message.h"
 #include "MimeDatabase.h"
@@ -330,6 +331,11 @@ status_t BMimeType::GetPreferredApp(char* signature, app_verb verb) const
 		return status;
 	if (verb != B_OPEN)
 		return B_BAD_VALUE;
+	// A URL type's choice may have been changed in the association files
+	// by another program: read back first when the desktop's files changed.
+	std::string scheme;
+	if (ChoicePublisher::SchemeOf(fType.String(), &scheme))
+		MimeDatabase::FollowUserChoices();
 	std::string found;
 	status = ReadType(fType.String(), [&](MimeDatabase& database, const InstalledType& installed) {
 		return database.GetPreferredApp(installed, verb, &found);
@@ -346,6 +352,9 @@ status_t BMimeType::SetPreferredApp(const char* signature, app_verb verb)
 		return status;
 	if (verb != B_OPEN || (signature != nullptr && !IsValid(signature)))
 		return B_BAD_VALUE;
+	std::string scheme;
+	if (ChoicePublisher::SchemeOf(fType.String(), &scheme))
+		return ChoicePublisher::SetPreferredApp(fType.String(), scheme, signature);
 	return ChangeType(fType.String(), signature != nullptr,
 		[&](MimeDatabase& database, const InstalledType& installed) {
 			return database.SetPreferredApp(installed, verb, signature);

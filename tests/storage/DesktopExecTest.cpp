@@ -53,6 +53,30 @@ TEST(DesktopExecTest, QuotingIsUndoneFirst)
 	}
 }
 
+// A program written by QuoteProgram is read back as the program, and a
+// field code after it still counts.
+TEST(DesktopExecTest, AQuotedProgramReadsBack)
+{
+	const struct {
+		const char* program;
+		const char* written;
+	} kCases[] = {
+		{"/usr/bin/viewer", "/usr/bin/viewer"},
+		{"/opt/My Apps/viewer", "\"/opt/My Apps/viewer\""},
+		{"/opt/a\"b`c$d\\e", "\"/opt/a\\\"b\\`c\\$d\\\\e\""},
+		{"/opt/it's;(mine)", "\"/opt/it's;(mine)\""},
+		{"/opt/100%/viewer", "/opt/100%%/viewer"},
+		{"/opt/100% sure/viewer", "\"/opt/100%% sure/viewer\""},
+		{"/opt/tab\there", "\"/opt/tab\there\""},
+	};
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.program);
+		std::string written = DesktopExec::QuoteProgram(test.program);
+		EXPECT_EQ(written, test.written);
+		EXPECT_EQ(Expand(written + " %u", {"http://h/"}), (Strings{test.program, "http://h/"}));
+	}
+}
+
 TEST(DesktopExecTest, FieldCodes)
 {
 	const std::string kURL = "http://127.0.0.1:9/a b?x=1&y=$HOME";

@@ -194,6 +194,29 @@ TEST(KeyFileTest, StringEscapes)
 	}
 }
 
+// What Escape writes, Unescape reads back as it was.
+TEST(KeyFileTest, EscapedStringsReadBack)
+{
+	const struct {
+		const char* value;
+		const char* raw;
+	} kCases[] = {
+		{"plain", "plain"},
+		{" leading and inner blanks ", "\\sleading and inner blanks "},
+		{"a\nb\tc\rd", "a\\nb\\tc\\rd"},
+		{"back\\slash \\s", "back\\\\slash \\\\s"},
+		{"semi;colon", "semi;colon"},
+		{"", ""},
+	};
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.value);
+		EXPECT_EQ(KeyFile::Escape(test.value), test.raw);
+		std::string value;
+		EXPECT_EQ(KeyFile::Unescape(KeyFile::Escape(test.value), &value), B_OK);
+		EXPECT_EQ(value, test.value);
+	}
+}
+
 TEST(KeyFileTest, StringLists)
 {
 	const struct {

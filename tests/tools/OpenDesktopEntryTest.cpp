@@ -213,3 +213,30 @@ TEST_F(OpenDesktopEntryTest, TheFileThatStandsForTheEntryOrItsID)
 }
 
 }	// namespace
+
+// The user chose nothing (None): the desktop's own default opens the link,
+// here the one a system folder's file names, as the desktop's tools would.
+TEST_F(OpenDesktopEntryTest, WithoutAChoiceTheDesktopsDefaultOpensTheLink)
+{
+	Install({"Exec=recorder %u"});
+	ASSERT_EQ(BMimeType(kHttp).SetPreferredApp(nullptr), B_OK);
+	lwtest::CommandResult result = Open(kLink);
+	EXPECT_EQ(result.exitStatus, 0) << result.errors;
+	EXPECT_EQ(Recorded(), (Strings{kLink, std::filesystem::current_path().string()}));
+
+	storagetest::WriteFile(fDesktop.SystemConfig() + "/mimeapps.list",
+		"[Default Applications]\nx-scheme-handler/http=recorder.desktop\n");
+	std::filesystem::remove(fDesktop.ConfigHome() + "/mimeapps.list");
+	result = Open(kLink);
+	EXPECT_EQ(result.exitStatus, 0) << result.errors;
+	EXPECT_EQ(Recorded(), (Strings{kLink, std::filesystem::current_path().string()}));
+	char signature[B_MIME_TYPE_LENGTH];
+	EXPECT_EQ(BMimeType(kHttp).GetPreferredApp(signature), B_ENTRY_NOT_FOUND)
+		<< "a system folder's default is no choice of the user's";
+
+	// Nothing to fall back on: the entry is gone.
+	std::filesystem::remove(fEntryPath);
+	result = Open(kLink);
+	EXPECT_EQ(result.exitStatus, 1);
+	EXPECT_NE(result.errors.find("no application is chosen"), std::string::npos) << result.errors;
+}

@@ -1,9 +1,9 @@
 // lw open: opens a link with the application the user chose for its kind.
 // The scheme names a URL type; the type's preferred application is found as
-// an executable (the type's app hint, then the application's own hint, when
-// either names an existing file that carries the signature; otherwise the
-// first hit of the signature's query on the volumes that answer queries),
-// and started with the link as its one argument, never through a shell. A
+// an executable (AppExecutable: the type's app hint, then the application's
+// own hint, then the signature's query), and started with the link as its
+// one argument, never through a shell. When the user chose nothing, the
+// desktop's own default for the scheme opens it. A
 // desktop entry's application is found the same way, as the file of the
 // platform's own that stands for it, and opening runs the entry the
 // desktop's way (DesktopLaunch): its Exec, its working folder, a terminal.
@@ -13,15 +13,12 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
+#include <AppExecutable.h>
+#include <DesktopApplications.h>
 #include <DesktopLaunch.h>
-#include <Entry.h>
 #include <MimeType.h>
-#include <Node.h>
-#include <Path.h>
-#include <Query.h>
-#include <Volume.h>
-#include <VolumeRoster.h>
 
 #include "CommandRegistry.h"
 #include "TerminalText.h"
@@ -55,66 +52,6 @@ bool SchemeOf(const char* url, std::string* scheme)
 	for (char& c : *scheme)
 		c = (char)tolower((unsigned char)c);
 	return true;
-}
-
-bool CarriesSignature(const entry_ref& ref, const char* signature)
-{
-	BEntry entry(&ref, true);
-	if (!entry.Exists())
-		return false;
-	BNode node(&entry);
-	BString carried;
-	if (node.ReadAttrString("BEOS:APP_SIG", &carried) != B_OK)
-		return false;
-	return carried.ICompare(signature) == 0;
-}
-
-bool PathOf(const entry_ref& ref, std::string* path)
-{
-	BPath resolved(&ref);
-	if (resolved.InitCheck() != B_OK || resolved.Path() == nullptr)
-		return false;
-	*path = resolved.Path();
-	return true;
-}
-
-bool FindByQuery(const char* signature, std::string* path)
-{
-	BString predicate;
-	predicate << "(BEOS:APP_SIG == \"" << BQuery::EscapeStringLiteral(signature) << "\") && "
-		<< "(BEOS:TYPE == \"" << B_APP_MIME_TYPE << "\")";
-	BVolumeRoster roster;
-	BVolume volume;
-	while (roster.GetNextVolume(&volume) == B_OK) {
-		if (!volume.KnowsAttr() || !volume.KnowsMime() || !volume.KnowsQuery())
-			continue;
-		BQuery query;
-		query.SetVolume(&volume);
-		query.SetPredicate(predicate.String());
-		if (query.Fetch() != B_OK)
-			continue;
-		entry_ref ref;
-		while (query.GetNextRef(&ref) == B_OK) {
-			if (PathOf(ref, path))
-				return true;
-		}
-	}
-	return false;
-}
-
-bool FindExecutable(const BMimeType& urlType, const char* signature, std::string* path)
-{
-	entry_ref hint;
-	if (urlType.GetAppHint(&hint) == B_OK && CarriesSignature(hint, signature)
-		&& PathOf(hint, path)) {
-		return true;
-	}
-	BMimeType application(signature);
-	if (application.GetAppHint(&hint) == B_OK && CarriesSignature(hint, signature)
-		&& PathOf(hint, path)) {
-		return true;
-	}
-	return FindByQuery(signature, path);
 }
 
 int WaitFor(pid_t child, bool wait)
@@ -157,6 +94,20 @@ int LaunchEntry(const std::string* file, const char* signature, const char* url,
 	return WaitFor(child, wait);
 }
 
+// The signature of the desktop's default for the scheme, from the system
+// folders' association files (or the most preferred handler), as lw host
+// list reports it.
+bool DesktopDefault(const std::string& scheme, char* signature)
+{
+	std::vector<DesktopApplications::Handler> handlers;
+	DesktopApplications::Default desktopDefault;
+	if (DesktopApplications::GetHandlers(scheme, &handlers, &desktopDefault) != B_OK
+		|| desktopDefault.signature.empty())
+		return false;
+	snprintf(signature, B_MIME_TYPE_LENGTH, "%s", desktopDefault.signature.c_str());
+	return true;
+}
+
 int RunOpen(int argc, char** argv)
 {
 	bool wait = false;
@@ -181,12 +132,16 @@ int RunOpen(int argc, char** argv)
 	BMimeType urlType(type.c_str());
 	char signature[B_MIME_TYPE_LENGTH];
 	if (!urlType.IsInstalled() || urlType.GetPreferredApp(signature, B_OPEN) != B_OK) {
+		// The user chose nothing: the desktop's own default opens it, as the
+		// desktop's tools would.
+		if (DesktopDefault(scheme, signature))
+			return LaunchEntry(nullptr, signature, url, wait);
 		fprintf(stderr, "lw open: no application is chosen to open %s links (%s)\n",
 			scheme.c_str(), type.c_str());
 		return kExitFailure;
 	}
 	std::string executable;
-	bool found = FindExecutable(urlType, signature, &executable);
+	bool found = AppExecutable::Find(type.c_str(), signature, &executable) == B_OK;
 	if (found && DesktopLaunch::StandsForEntry(executable.c_str()))
 		return LaunchEntry(&executable, signature, url, wait);
 	if (!found && DesktopLaunch::IsDesktopApplication(signature))

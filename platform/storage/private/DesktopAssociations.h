@@ -33,6 +33,10 @@ public:
 		std::string path;
 		int32 place;
 		bool desktopSpecific;
+		// In the user's own places: $XDG_CONFIG_HOME, and the deprecated
+		// $XDG_DATA_HOME/applications. Their defaults are the user's choice;
+		// the system folders' are the desktop's.
+		bool user;
 	};
 	// A desktop ID that a file names for a scheme.
 	struct Association {
@@ -59,6 +63,9 @@ public:
 	// Reads the files of this environment (Places, Files); a file that is
 	// missing says nothing.
 	void Load(bool desktopSpecific = true);
+	// Reads the files of the user's own places alone (File::user), all of
+	// their kinds.
+	void LoadUser();
 
 	// The place of the applications folder that holds an entry's file, or
 	// kNowhere for a file in none of them.
@@ -82,6 +89,7 @@ public:
 	const std::vector<Problem>& Problems() const { return fProblems; }
 
 private:
+	void Clear();
 	void Read(const File& file);
 
 	std::vector<std::string> fPlaces;

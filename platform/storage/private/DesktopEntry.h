@@ -54,6 +54,9 @@ public:
 	bool DBusActivatable() const { return fDBusActivatable; }
 	const std::vector<std::string>& OnlyShowIn() const { return fOnlyShowIn; }
 	const std::vector<std::string>& NotShowIn() const { return fNotShowIn; }
+	// The signature of the application known only to the platform that the
+	// entry stands for (PlatformAppEntry); "" for every other entry.
+	const std::string& PlatformSignature() const { return fPlatformSignature; }
 
 	// The schemes the entry declares, and those it may be offered for: all
 	// of them when it takes URLs, "file" alone when it takes only files,
@@ -94,5 +97,6 @@ private:
 	bool fDBusActivatable = false;
 	std::vector<std::string> fOnlyShowIn;
 	std::vector<std::string> fNotShowIn;
+	std::string fPlatformSignature;
 	std::vector<std::string> fDeclaredSchemes;
 };

@@ -59,6 +59,12 @@ public:
 	// is looked up in each absolute folder of $PATH. "" when none is a
 	// regular file that may be executed.
 	static std::string FindProgram(const std::string& program);
+	// The program as an Exec value writes it (before the key file's string
+	// escaping): as it is when it holds nothing that a reader would take
+	// for a separator, a quote, a reserved character or a field code;
+	// else in double quotes, with " ` $ \ escaped by a backslash. A '%'
+	// is written "%%" either way.
+	static std::string QuoteProgram(const std::string& program);
 	// The local path of a file: URL (no host or "localhost"), percent-
 	// decoded, without query or fragment. B_BAD_VALUE for any other URL.
 	static status_t LocalPath(const std::string& url, std::string* path);

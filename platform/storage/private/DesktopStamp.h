@@ -3,8 +3,9 @@
 // can check.
 //
 // One line for each applications folder (and each subfolder that was read
-// below it) and each association file whose handlers count (the plain
-// mimeapps.list of every place): its device, inode, modification time and
+// below it) and each association file whose handlers or choices count (the
+// plain mimeapps.list of every place, and the desktop-specific files of the
+// user's own places): its device, inode, modification time and
 // size, or that it is missing. A package that installs or removes an entry
 // changes its folder's time, as does every tool that replaces an
 // association file by a rename; an association file edited in place
@@ -32,10 +33,19 @@
 
 class DesktopStamp {
 public:
+	// What a stamp covers: the desktop (every file and folder above), or
+	// the user's choices alone (the association files of the user's own
+	// places, UserChoices), which a lookup of a URL type's preferred
+	// application checks.
+	enum class Scope {
+		kDesktop,
+		kUserChoices,
+	};
+
 	// Starts a stamp of the association files as they are now: taken
 	// before they are read, so that a change made during a
 	// synchronisation shows at the next check.
-	DesktopStamp();
+	explicit DesktopStamp(Scope scope = Scope::kDesktop);
 
 	// Adds the folders as a scan of the applications folders read them.
 	void AddFolders(const std::vector<std::string>& folders,
@@ -48,6 +58,9 @@ public:
 	// applications folders, and the subfolders stored read): equal to
 	// stored exactly when none of them changed.
 	static std::string Current(const std::string& stored);
+	// The stamp of the user's choices as they are now, to compare with a
+	// stored one.
+	static std::string CurrentUserChoices();
 
 private:
 	struct Line {

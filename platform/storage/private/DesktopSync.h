@@ -26,6 +26,18 @@
 // file that cannot be written (a volume without attributes, a full disk)
 // costs only the file: its application is recorded with no icons made, and
 // the next synchronisation tries the file again.
+//
+// The user's choices ride along: for each URL scheme that the user's
+// association files choose for, or that a record names, the choice the
+// files make now (UserChoices) is compared with the one this database last
+// published or read (MimeDatabase::GetPublishedChoices); only a choice that
+// differs sets (or clears) the URL type's preferred application, journals
+// B_PREFERRED_APP_CHANGED when that changes, and is recorded. So a choice
+// that xdg-mime, gio or a hand edit made reaches every watcher, an
+// unchanged file changes nothing, and a database from before, without
+// records, keeps its choices where the files say nothing. Entries that
+// stand for applications known only to the platform (PlatformAppEntry) are
+// no applications of the desktop's.
 #pragma once
 
 #include <string>
@@ -54,4 +66,13 @@ public:
 	// at a process's first call that lists types or applications
 	// (MimeDatabase::Shared).
 	static status_t SynchronizeIfChanged(MimeDatabase& database);
+	// The user's choices alone (the preferred applications of URL types
+	// that the user's association files choose; UserChoices), when their
+	// files' stamp changed since the choices were last read: at every
+	// lookup of a URL type's preferred application, so that a choice
+	// another program wrote is the answer even where no watcher runs. A
+	// few stat calls when nothing changed; the applications folders are
+	// read only when a file names an ID to look for. The desktop's
+	// applications are left to the synchronisations above.
+	static status_t SynchronizeChoicesIfChanged(MimeDatabase& database);
 };

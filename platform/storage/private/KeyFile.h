@@ -76,6 +76,10 @@ public:
 	// The string escapes \s \n \t \r \\ undone; any other backslash is
 	// malformed (B_BAD_DATA).
 	static status_t Unescape(std::string_view raw, std::string* value);
+	// The raw text that Unescape reads back as value: a backslash, line
+	// break, tab and carriage return escaped, and a leading blank, which
+	// readers would take for the blank around '='.
+	static std::string Escape(std::string_view value);
 	// A list separated by ';' (a trailing one is usual), "\;" a literal
 	// semicolon, each item unescaped as a string; empty items are dropped.
 	static status_t SplitList(std::string_view raw, std::vector<std::string>* values);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,12 @@ public:
 	status_t SetDescription(const InstalledType& type, Description which, const char* text);
 	status_t GetPreferredApp(const InstalledType& type, app_verb verb, std::string* signature);
 	status_t SetPreferredApp(const InstalledType& type, app_verb verb, const char* signature);
+	// Journals B_PREFERRED_APP_CHANGED without a change: a choice that
+	// could not be published still tells watchers to look again.
+	status_t JournalPreferredApp(const InstalledType& type);
+	// The installed types whose preferred application is the signature.
+	status_t GetTypesPreferring(const char* signature, app_verb verb,
+		std::vector<std::string>* types);
 	// The stored ref, and the path it had when it was set.
 	status_t GetAppHint(const InstalledType& type, entry_ref* ref, std::string* path);
 	status_t SetAppHint(const InstalledType& type, const entry_ref* ref, const char* path);
@@ -126,6 +133,14 @@ public:
 	// when there is none. Not journalled: no program watches it.
 	status_t GetDesktopState(const char* name, std::string* value);
 	status_t SetDesktopState(const char* name, const std::string& value);
+	// The user's choice for each URL scheme as this database last
+	// published or read it in the association files (UserChoices): the
+	// desktop ID, or "" for none. A scheme without a record has never been
+	// compared: a database from before keeps its choice where the files
+	// say nothing. Not journalled: the preferred application's own change
+	// is.
+	status_t GetPublishedChoices(std::map<std::string, std::string>* choices);
+	status_t SetPublishedChoice(const std::string& scheme, const std::string& desktopID);
 
 	// The journal: its last row id (0 when empty), and up to limit rows
 	// after a given one, in order.
@@ -159,6 +174,12 @@ public:
 	// and writes only when something changed).
 	static status_t WithShared(const std::function<status_t(MimeDatabase&)>& body,
 		bool followDesktop = false);
+	// Reads the user's choices back when their files changed
+	// (DesktopSync::SynchronizeChoicesIfChanged): before every lookup of a
+	// URL type's preferred application, which other programs change in the
+	// association files. Nothing inside a transaction under way, and a
+	// failure is no reason to refuse the lookup.
+	static void FollowUserChoices();
 
 private:
 	typedef SqliteConnection::Statement Statement;
