@@ -88,21 +88,6 @@ protected:
 		return found == rows.end() ? -1 : int32(found - rows.begin());
 	}
 
-	// A click in the middle of the menu field, as a user opens it.
-	void OpenMenu()
-	{
-		BPoint center;
-		{
-			Window()->Lock();
-			BRect bounds = MenuField()->Bounds();
-			center = MenuField()->ConvertToScreen(BPoint(bounds.Width() / 2, bounds.Height() / 2));
-			Window()->Unlock();
-		}
-		HeadlessScreen::Click(center);
-		ASSERT_TRUE(WaitForIdle());
-		ASSERT_NE(Menu()->Window(), nullptr);
-	}
-
 	// How many pixels of the open menu's item show the colour as the
 	// palette has it: the item's icon, when it is that colour.
 	int32 PixelsOfColour(const std::string& label, uint32 color)
