@@ -2,8 +2,10 @@
 // into a new database (cold: every file written, every icon read and
 // scaled), the same desktop read again when nothing changed (everything
 // read and compared, nothing written), the first-use check of an unchanged
-// desktop (the stamp's stat calls), and the time from an entry installed
-// to the notice of its new scheme in a watching process's looper.
+// desktop (the stamp's stat calls), the time from an entry installed to
+// the notice of its new scheme in a watching process's looper, and the
+// time from a choice made by xdg-mime default to the notice of the changed
+// preferred application.
 //
 // The desktop is made in a temporary folder that HOME and the XDG
 // variables point at: 500 entries in a system applications folder, each
@@ -120,14 +122,16 @@ void BM_FirstUseCheckUnchanged(benchmark::State& state)
 }
 BENCHMARK(BM_FirstUseCheckUnchanged)->Unit(benchmark::kMicrosecond);
 
-// Hears of the first B_MIME_TYPE_CREATED after it was armed.
-class CreatedLooper : public BLooper {
+// Hears of the first notice of one kind (a be:which bit) after it was armed.
+class NoticeLooper : public BLooper {
 public:
+	explicit NoticeLooper(int32 kind) : fKind(kind) {}
+
 	void MessageReceived(BMessage* message) override
 	{
 		int32 which = 0;
 		if (message->what != B_META_MIME_CHANGED
-			|| message->FindInt32("be:which", &which) != B_OK || (which & B_MIME_TYPE_CREATED) == 0)
+			|| message->FindInt32("be:which", &which) != B_OK || (which & fKind) == 0)
 			return;
 		std::lock_guard<std::mutex> lock(fLock);
 		fArrived = std::chrono::steady_clock::now();
@@ -151,6 +155,7 @@ public:
 	}
 
 private:
+	const int32 fKind;
 	std::mutex fLock;
 	std::condition_variable fChanged;
 	bool fHeard = false;
@@ -164,7 +169,7 @@ void BM_NoticeOfAnInstalledEntry(benchmark::State& state)
 	UseNewDatabase();
 	DesktopApplications::SyncResult result;
 	DesktopApplications::Synchronize(&result);
-	CreatedLooper* looper = new CreatedLooper;
+	NoticeLooper* looper = new NoticeLooper(B_MIME_TYPE_CREATED);
 	looper->Run();
 	BMessenger messenger(nullptr, looper);
 	BMimeType::StartWatching(messenger);
@@ -189,6 +194,47 @@ void BM_NoticeOfAnInstalledEntry(benchmark::State& state)
 	looper->Quit();
 }
 BENCHMARK(BM_NoticeOfAnInstalledEntry)->UseManualTime()->Unit(benchmark::kMillisecond)
+	->Iterations(10);
+
+// From the moment xdg-mime default has written the user's mimeapps.list to
+// the notice of http's preferred application, in turn between two of the
+// desktop's http handlers (every third entry declares http). Includes the
+// watch's settle time and a synchronisation of the 500 entries.
+void BM_NoticeOfAChoiceByXdgMime(benchmark::State& state)
+{
+	if (system("command -v xdg-mime >/dev/null 2>&1") != 0) {
+		state.SkipWithError("xdg-mime is not installed");
+		return;
+	}
+	UseNewDatabase();
+	DesktopApplications::SyncResult result;
+	DesktopApplications::Synchronize(&result);
+	NoticeLooper* looper = new NoticeLooper(B_PREFERRED_APP_CHANGED);
+	looper->Run();
+	BMessenger messenger(nullptr, looper);
+	BMimeType::StartWatching(messenger);
+	int round = 0;
+	for (auto _ : state) {
+		looper->Arm();
+		std::string command = "xdg-mime default org.example.app" + std::to_string(3 * (round++ % 2))
+			+ ".desktop x-scheme-handler/http";
+		if (system(command.c_str()) != 0) {
+			state.SkipWithError("xdg-mime default failed");
+			break;
+		}
+		auto written = std::chrono::steady_clock::now();
+		std::chrono::steady_clock::time_point arrived;
+		if (!looper->Wait(&arrived)) {
+			state.SkipWithError("no notice within 20 s");
+			break;
+		}
+		state.SetIterationTime(std::chrono::duration<double>(arrived - written).count());
+	}
+	BMimeType::StopWatching(messenger);
+	looper->Lock();
+	looper->Quit();
+}
+BENCHMARK(BM_NoticeOfAChoiceByXdgMime)->UseManualTime()->Unit(benchmark::kMillisecond)
 	->Iterations(10);
 
 }	// namespace

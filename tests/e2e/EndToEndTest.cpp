@@ -141,6 +141,18 @@ protected:
 		return processes;
 	}
 
+	// Ends the one Link Viewer that runs, as a user quits it.
+	void QuitTheViewer()
+	{
+		std::string viewer = fPrefix + "/bin/LinkViewer";
+		ASSERT_TRUE(WaitUntil([&] { return ProcessesOf(viewer).size() == 1; }, kStepLimit))
+			<< ProcessesOf(viewer).size() << " viewers run";
+		CommandResult quit = Lw({"send", kViewerSignature, "_QRQ"});
+		EXPECT_EQ(quit.exitStatus, 0) << quit.errors;
+		EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(viewer).empty(); }, kStepLimit))
+			<< "the example did not quit";
+	}
+
 	// The conditions here run programs and read the screen.
 	bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 	{
@@ -362,12 +374,22 @@ TEST_F(EndToEndTest, InstalledProgramOnAnXServer)
 			}) > 0;
 		}, kStepLimit)) << "the example showed no window";
 		Screenshot("c-viewer-opened");
-		std::string viewer = fPrefix + "/bin/LinkViewer";
-		ASSERT_EQ(ProcessesOf(viewer).size(), 1u);
-		CommandResult quit = Lw({"send", kViewerSignature, "_QRQ"});
-		EXPECT_EQ(quit.exitStatus, 0) << quit.errors;
-		EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(viewer).empty(); }, kStepLimit))
-			<< "the example did not quit";
+		ASSERT_NO_FATAL_FAILURE(QuitTheViewer());
+	}
+	{
+		SCOPED_TRACE("c: xdg-open starts the chosen application too");
+		std::string xdgOpen = FindOnPath("xdg-open");
+		if (!xdgOpen.empty()) {
+			std::string viewerOutput = fFolder + "/viewer-by-xdg-open.out";
+			ChildProcess open;
+			ASSERT_TRUE(open.Start({xdgOpen, "http://example.org/"}, viewerOutput));
+			EXPECT_TRUE(WaitUntil([&] {
+				return ReadFile(viewerOutput).find("Link Viewer: asked to open http://example.org/")
+					!= std::string::npos;
+			}, kStepLimit)) << ReadFile(viewerOutput);
+			ASSERT_NO_FATAL_FAILURE(QuitTheViewer());
+			EXPECT_TRUE(open.WaitForExit(kStepLimit));
+		}
 	}
 	{
 		SCOPED_TRACE("d: a change from outside shows in the menu field");
@@ -503,9 +525,10 @@ TEST_F(EndToEndTest, SavedFramesBeyondWhatXCarriesKeepTheWindowOnTheScreen)
 }
 
 // A handler the user has as a desktop entry, chosen in the window by
-// pointer, is what lw open starts, the way the desktop runs it: its Exec
-// word by word with the link as one argument, no shell between, so the
-// link's blank, its & and the $HOME in it reach the handler as they are.
+// pointer, is what lw open, xdg-open and gio open start, the way the desktop
+// runs it: its Exec word by word with the link as one argument, no shell
+// between, so the link's blank, its & and the $HOME in it reach the handler
+// as they are.
 // The handler, a script, records its arguments one to a line and puts the
 // record in place when it is whole.
 TEST_F(EndToEndTest, ADesktopEntryChosenByPointerGetsTheLinkAsOneArgument)
@@ -548,9 +571,21 @@ TEST_F(EndToEndTest, ADesktopEntryChosenByPointerGetsTheLinkAsOneArgument)
 			dataHome + "/linkwright/applications/Recorder");
 		Screenshot("desktop-recorder-chosen");
 	}
-	{
-		SCOPED_TRACE("lw open runs the entry with the link as one argument");
-		CommandResult open = Lw({"open", kLink});
+	// lw open, and the desktop's own openers, which read the choice from
+	// the user's association file.
+	std::vector<std::vector<std::string>> openers = {{fPrefix + "/bin/lw", "open"}};
+	for (const char* tool : {"xdg-open", "gio"}) {
+		std::string path = FindOnPath(tool);
+		if (path.empty())
+			continue;
+		openers.push_back(std::string(tool) == "gio" ? std::vector<std::string>{path, "open"}
+			: std::vector<std::string>{path});
+	}
+	for (std::vector<std::string> opener : openers) {
+		SCOPED_TRACE(opener[0] + " runs the entry with the link as one argument");
+		std::filesystem::remove(record);
+		opener.push_back(kLink);
+		CommandResult open = RunCommand(opener, kStepLimit);
 		EXPECT_EQ(open.exitStatus, 0) << open.output << open.errors;
 		ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(record); }, kStepLimit))
 			<< "the handler never ran";

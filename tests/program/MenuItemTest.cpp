@@ -108,17 +108,7 @@ protected:
 	{
 		StartProgram();
 		SelectRow(2);
-		BPoint center;
-		{
-			Window()->Lock();
-			BRect bounds = MenuField()->Bounds();
-			center = MenuField()->ConvertToScreen(BPoint(bounds.Width() / 2, bounds.Height() / 2));
-			Window()->Unlock();
-		}
-		HeadlessScreen::Click(center);
-		ASSERT_TRUE(WaitForIdle());
-		ASSERT_NE(Menu()->Window(), nullptr) << "the menu did not open";
-		ASSERT_NE(Menu()->Window(), Window());
+		ASSERT_NO_FATAL_FAILURE(OpenMenu());
 	}
 
 	void CloseMenu()

@@ -394,7 +394,7 @@ void ProgramFixture::SelectRow(int32 index)
 	ASSERT_TRUE(WaitForIdle());
 }
 
-void ProgramFixture::ChooseMenuEntry(const std::string& label)
+void ProgramFixture::OpenMenu()
 {
 	BPoint fieldCenter;
 	{
@@ -405,6 +405,13 @@ void ProgramFixture::ChooseMenuEntry(const std::string& label)
 	}
 	HeadlessScreen::Click(fieldCenter);
 	ASSERT_TRUE(WaitForIdle());
+	ASSERT_NE(Menu()->Window(), nullptr) << "the menu did not open";
+	ASSERT_NE(Menu()->Window(), Window());
+}
+
+void ProgramFixture::ChooseMenuEntry(const std::string& label)
+{
+	ASSERT_NO_FATAL_FAILURE(OpenMenu());
 
 	// The menu is open and the window waits for it: its items are the menu
 	// window's now, and only read here.

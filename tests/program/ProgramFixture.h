@@ -78,6 +78,9 @@ protected:
 	// Acting on the window as a user does.
 	void ClickRow(int32 index);
 	void SelectRow(int32 index);	// through the list's Select, window locked
+	// A click in the middle of the menu field, as a user opens its menu;
+	// the menu is open on return (or the test has failed).
+	void OpenMenu();
 	void ChooseMenuEntry(const std::string& label);
 	void PostToWindow(BMessage* message);
 

@@ -18,23 +18,7 @@ namespace {
 
 const char* kHttp = "application/x-vnd.Be.URL.http";
 
-class ScreenshotTest : public ProgramFixture {
-protected:
-	// A click in the middle of the menu field, as a user opens it.
-	void OpenMenu()
-	{
-		BPoint center;
-		{
-			Window()->Lock();
-			BRect bounds = MenuField()->Bounds();
-			center = MenuField()->ConvertToScreen(BPoint(bounds.Width() / 2, bounds.Height() / 2));
-			Window()->Unlock();
-		}
-		HeadlessScreen::Click(center);
-		ASSERT_TRUE(WaitForIdle());
-		ASSERT_NE(Menu()->Window(), nullptr);
-	}
-};
+class ScreenshotTest : public ProgramFixture {};
 
 std::string ScreenshotPath(const char* name)
 {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "DesktopTools.h"
 #include "ScopedVariable.h"
 #include "StorageFixtures.h"
 #include "TestEnvironment.h"
@@ -55,10 +56,7 @@ inline std::string CommandOutput(const std::string& command)
 	return output;
 }
 
-inline bool HasTool(const char* tool)
-{
-	return system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+using lwtest::HasTool;
 
 // Where a fixture desktop's association files live: in the configuration
 // folders the test set (or the test home's), or in folders of its own that
@@ -181,28 +179,13 @@ public:
 
 	// The default application of a type as gio and as xdg-mime name it, or
 	// "(none)".
-	std::string GioDefault(const std::string& type) const
-	{
-		std::string line = FirstLine({"/usr/bin/env", "gio", "mime", type});
-		if (line.rfind("Default application for", 0) != 0)
-			return "(none)";
-		return line.substr(line.rfind(": ") + 2);
-	}
-
+	std::string GioDefault(const std::string& type) const { return lwtest::GioDefault(type); }
 	std::string XdgMimeDefault(const std::string& type) const
 	{
-		std::string line = FirstLine({"/usr/bin/env", "xdg-mime", "query", "default", type});
-		return line.empty() ? "(none)" : line;
+		return lwtest::XdgMimeDefault(type);
 	}
 
 private:
-	static std::string FirstLine(const std::vector<std::string>& command)
-	{
-		lwtest::CommandResult result = lwtest::RunCommand(command);
-		EXPECT_NE(-1, result.exitStatus) << command[1] << " did not end";
-		return result.output.substr(0, result.output.find('\n'));
-	}
-
 	std::string fRoot;
 	std::string fUser;
 	std::vector<std::string> fSystem;
