@@ -69,14 +69,13 @@ timing_default() {
 }
 
 # timing_lookup_desktop LW EXEC: what a lookup reads: http's type with a
-# preferred application, and one desktop entry (running EXEC) that
-# mimeapps.list makes the default for http.
+# preferred application, one desktop entry (running EXEC), which lw's
+# choice makes the user's default for http in mimeapps.list.
 timing_lookup_desktop() {
 	"$1" types install application/x-vnd.Be.URL.http
-	"$1" types set-preferred application/x-vnd.Be.URL.http application/x-vnd.lookup-browser
 	timing_entry "$XDG_DATA_HOME/applications" lookup-browser "Lookup Browser" "$2" \
 		"x-scheme-handler/http;"
-	timing_default http lookup-browser
+	"$1" types set-preferred application/x-vnd.Be.URL.http application/x-vnd.desktop.lookup-browser
 }
 
 # timing_host_desktop LW: a desktop of 500 entries, each declaring two or
