@@ -253,6 +253,8 @@ int main(int argc, char** argv)
 	unsetenv("LW_VOLUMES");
 	for (const char* variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
 		setenv(variable, (sRoot + "/" + variable).c_str(), 1);
+	// The settings folder exists, as every application's start makes it.
+	std::filesystem::create_directories(sRoot + "/XDG_CONFIG_HOME");
 	MakeDesktop();
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
