@@ -111,8 +111,10 @@ void FaceCache::Store(const std::string& family, const std::string& style,
 		return face.family == family && face.style == style;
 	}), fFaces.end());
 	fFaces.push_back(Face{family, style, location});
-	if (Write(stamp))
-		fStamp = stamp;
+	if (!Write(stamp))
+		return;
+	fStamp = stamp;
+	fStampedPaths = paths;
 }
 
 void FaceCache::Read()

@@ -78,18 +78,27 @@ TEST(FaceCacheTest, AStoredFaceIsFoundWhileNothingChanged)
 	EXPECT_FALSE(FaceCache(fixture.cache).Find("Other", "Style", &location));
 
 	// A second face under the same stamp joins the first; a new choice for
-	// the same family and style replaces its old one.
-	FaceCache(fixture.cache).Store("Family", "Bold", FaceLocation{fixture.face, 0},
-		{fixture.configuration, fixture.fontFolder, fixture.absent}, Settled());
+	// the same family and style replaces its old one, whether stored by a
+	// cache that read the file or by the one that wrote it.
 	std::string other = fixture.folder + "/Other.ttf";
 	WriteFile(other, "another face");
-	FaceCache(fixture.cache).Store("Family", "Style", FaceLocation{other, 0},
+	std::filesystem::remove(fixture.cache);
+	FaceCache writer(fixture.cache);
+	writer.Store("Family", "Style", FaceLocation{fixture.face, 2},
+		{fixture.configuration, fixture.fontFolder, fixture.absent}, Settled());
+	writer.Store("Family", "Bold", FaceLocation{fixture.face, 0},
+		{fixture.configuration, fixture.fontFolder, fixture.absent}, Settled());
+	writer.Store("Family", "Style", FaceLocation{other, 0},
+		{fixture.configuration, fixture.fontFolder, fixture.absent}, Settled());
+	FaceCache(fixture.cache).Store("Family", "Mono", FaceLocation{other, 1},
 		{fixture.configuration, fixture.fontFolder, fixture.absent}, Settled());
 	FaceCache cache(fixture.cache);
 	ASSERT_TRUE(cache.Find("Family", "Bold", &location));
 	EXPECT_EQ(location.file, fixture.face);
 	ASSERT_TRUE(cache.Find("Family", "Style", &location));
 	EXPECT_EQ(location.file, other);
+	ASSERT_TRUE(cache.Find("Family", "Mono", &location));
+	EXPECT_EQ(location.index, 1);
 }
 
 TEST(FaceCacheTest, AnyChangeToWhatTheStampNamesMakesTheCacheUntrusted)
