@@ -1,22 +1,77 @@
 // FontLookup: fontconfig matching, by family and style or by the character a
-// face must have.
+// face must have, with the face cache in front of the first kind.
 #include "FontLookup.h"
 
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
-#include <fontconfig/fontconfig.h>
+#include <StandardFolders.h>
 
-FontLookup::FontLookup()
+#include "FaceCache.h"
+#include "TextLibraries.h"
+
+namespace {
+
+void AddAll(const FontconfigCalls& fontconfig, FcStrList* list, std::vector<std::string>* paths)
+{
+	if (list == nullptr)
+		return;
+	while (FcChar8* path = fontconfig.FcStrListNext(list))
+		paths->push_back((const char*)path);
+	fontconfig.FcStrListDone(list);
+}
+
+std::string Folder(StandardFolder folder)
+{
+	std::string path;
+	return StandardFolders::Locate(folder, &path) == B_OK ? path : std::string();
+}
+
+// What fontconfig's choices rest on: the configuration files it read and
+// their folders (a file added beside them changes the folder), the font
+// folders, and the places of the user's own configuration and fonts, which
+// count by whether they exist.
+std::vector<std::string> Dependencies(const FontconfigCalls& fontconfig)
+{
+	std::vector<std::string> paths;
+	AddAll(fontconfig, fontconfig.FcConfigGetConfigFiles(nullptr), &paths);
+	size_t files = paths.size();
+	for (size_t i = 0; i < files; i++)
+		paths.push_back(paths[i].substr(0, paths[i].rfind('/')));
+	AddAll(fontconfig, fontconfig.FcConfigGetConfigDirs(nullptr), &paths);
+	AddAll(fontconfig, fontconfig.FcConfigGetFontDirs(nullptr), &paths);
+	std::string config = Folder(StandardFolder::kSettings);
+	std::string data = Folder(StandardFolder::kData);
+	std::string home = Folder(StandardFolder::kHome);
+	for (const std::string& path : {config + "/fontconfig", config + "/fontconfig/conf.d",
+			config + "/fontconfig/fonts.conf", data + "/fonts", home + "/.fonts",
+			home + "/.fonts.conf", home + "/.fonts.conf.d"}) {
+		if (path[0] == '/')
+			paths.push_back(path);
+	}
+	return paths;
+}
+
+}	// namespace
+
+FontLookup::FontLookup(const std::string& cachePath)
 	:
-	fReady(FcInit() == FcTrue)
+	fCache(std::make_unique<FaceCache>(cachePath))
 {
 }
 
+FontLookup::~FontLookup() = default;
+
 bool FontLookup::Find(const char* family, const char* style, FaceLocation* location)
 {
-	if (Match(family, style, nullptr, false, location))
+	if (fCache->Find(family, style, location))
 		return true;
+	if (Match(family, style, nullptr, false, location)) {
+		const FontconfigCalls& fontconfig = *text_fontconfig();
+		fCache->Store(family, style, *location, Dependencies(fontconfig), fontconfig.loadedAt);
+		return true;
+	}
 	bool bold = strcasestr(style, "bold") != nullptr;
 	bool mono = strcasestr(family, "mono") != nullptr;
 	const char* const kKnownFiles[] = {
@@ -47,41 +102,42 @@ bool FontLookup::FindCovering(const char* family, const char* style, uint32 code
 bool FontLookup::Match(const char* family, const char* style, const uint32* codepoint,
 	bool emoji, FaceLocation* location)
 {
-	if (!fReady)
+	const FontconfigCalls* fontconfig = text_fontconfig();
+	if (fontconfig == nullptr)
 		return false;
-	FcPattern* pattern = FcPatternCreate();
+	FcPattern* pattern = fontconfig->FcPatternCreate();
 	if (emoji)
-		FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)"emoji");
-	FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)family);
+		fontconfig->FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)"emoji");
+	fontconfig->FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)family);
 	if (style != nullptr && *style != '\0')
-		FcPatternAddString(pattern, FC_STYLE, (const FcChar8*)style);
+		fontconfig->FcPatternAddString(pattern, FC_STYLE, (const FcChar8*)style);
 	// Colour emoji faces are bitmaps to fontconfig; everything else must scale.
 	if (!emoji)
-		FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+		fontconfig->FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
 	if (codepoint != nullptr) {
-		FcCharSet* wanted = FcCharSetCreate();
-		FcCharSetAddChar(wanted, *codepoint);
-		FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
-		FcCharSetDestroy(wanted);
+		FcCharSet* wanted = fontconfig->FcCharSetCreate();
+		fontconfig->FcCharSetAddChar(wanted, *codepoint);
+		fontconfig->FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+		fontconfig->FcCharSetDestroy(wanted);
 	}
-	FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-	FcDefaultSubstitute(pattern);
+	fontconfig->FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+	fontconfig->FcDefaultSubstitute(pattern);
 	FcResult result;
-	FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-	FcPatternDestroy(pattern);
+	FcPattern* match = fontconfig->FcFontMatch(nullptr, pattern, &result);
+	fontconfig->FcPatternDestroy(pattern);
 	if (match == nullptr)
 		return false;
 	FcChar8* path = nullptr;
 	FcCharSet* has = nullptr;
-	bool found = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch
+	bool found = fontconfig->FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch
 		&& (codepoint == nullptr
-			|| (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch
-				&& FcCharSetHasChar(has, *codepoint)));
+			|| (fontconfig->FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch
+				&& fontconfig->FcCharSetHasChar(has, *codepoint)));
 	if (found) {
 		location->file = (const char*)path;
-		if (FcPatternGetInteger(match, FC_INDEX, 0, &location->index) != FcResultMatch)
+		if (fontconfig->FcPatternGetInteger(match, FC_INDEX, 0, &location->index) != FcResultMatch)
 			location->index = 0;
 	}
-	FcPatternDestroy(match);
+	fontconfig->FcPatternDestroy(match);
 	return found;
 }

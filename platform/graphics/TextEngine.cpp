@@ -12,10 +12,10 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <hb.h>
 
 #include "BuiltinFont.h"
 #include "FontLookup.h"
+#include "TextLibraries.h"
 #include "TextRuns.h"
 
 namespace {
@@ -156,7 +156,8 @@ struct TextEngine::Library {
 	}
 	~Library()
 	{
-		hb_buffer_destroy(buffer);
+		if (buffer != nullptr)
+			text_harfbuzz()->hb_buffer_destroy(buffer);
 		if (freetype != nullptr)
 			FT_Done_FreeType(freetype);
 	}
@@ -182,7 +183,8 @@ struct TextEngine::SizedFace {
 
 	~SizedFace()
 	{
-		hb_font_destroy(shaper);
+		if (shaper != nullptr)
+			text_harfbuzz()->hb_font_destroy(shaper);
 		if (face != nullptr)
 			FT_Done_Face(face);
 	}
@@ -192,19 +194,20 @@ struct TextEngine::SizedFace {
 		return face != nullptr && FT_Get_Char_Index(face, codepoint) != 0;
 	}
 
-	hb_font_t* Shaper()
+	hb_font_t* Shaper(const HarfBuzzCalls& harfbuzz)
 	{
 		if (shaper != nullptr)
 			return shaper;
-		hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.c_str());
-		hb_face_t* hbFace = hb_face_create(blob != nullptr ? blob : hb_blob_get_empty(), index);
-		hb_blob_destroy(blob);
-		shaper = hb_font_create(hbFace);
-		hb_face_destroy(hbFace);
+		hb_blob_t* blob = harfbuzz.hb_blob_create_from_file_or_fail(file.c_str());
+		hb_face_t* hbFace = harfbuzz.hb_face_create(
+			blob != nullptr ? blob : harfbuzz.hb_blob_get_empty(), index);
+		harfbuzz.hb_blob_destroy(blob);
+		shaper = harfbuzz.hb_font_create(hbFace);
+		harfbuzz.hb_face_destroy(hbFace);
 		// Positions in 26.6 pixels at the face's size.
 		int32 scale = (int32)std::lround(size * 64);
-		hb_font_set_scale(shaper, scale, scale);
-		hb_font_set_ppem(shaper, (uint32)std::lround(size), (uint32)std::lround(size));
+		harfbuzz.hb_font_set_scale(shaper, scale, scale);
+		harfbuzz.hb_font_set_ppem(shaper, (uint32)std::lround(size), (uint32)std::lround(size));
 		return shaper;
 	}
 };
@@ -380,24 +383,40 @@ const GlyphImage* TextEngine::ShapedGlyphFor(SizedFace* face, uint32 glyph)
 	});
 }
 
+// The plain road, when the text takes it or when nothing could shape it:
+// the built-in font, or a process without HarfBuzz, which then draws every
+// character as the face has it (its box for what it lacks). False when the
+// text must be shaped; only then is HarfBuzz loaded.
+bool TextEngine::LayoutUnshaped(SizedFace* face, const char* string, int32 length,
+	std::vector<PlacedGlyph>* glyphs, std::vector<int32>* boundaries, int32* advance)
+{
+	if (LayoutPlain(face, string, length, face->face == nullptr, glyphs, boundaries, advance))
+		return true;
+	return text_harfbuzz() == nullptr
+		&& LayoutPlain(face, string, length, true, glyphs, boundaries, advance);
+}
+
 // The common case, as fast as it ever was: every character plain and in the
-// face. False, with nothing laid out, when some character needs more.
-bool TextEngine::LayoutPlain(SizedFace* face, const char* string, int32 length,
+// face, or, asItCan, every character as the face draws it. False, with
+// nothing laid out, when some character needs more.
+bool TextEngine::LayoutPlain(SizedFace* face, const char* string, int32 length, bool asItCan,
 	std::vector<PlacedGlyph>* glyphs, std::vector<int32>* boundaries, int32* advance)
 {
 	size_t firstGlyph = glyphs != nullptr ? glyphs->size() : 0;
-	bool builtin = face->face == nullptr;	// draws everything as it can
+	size_t firstBoundary = boundaries != nullptr ? boundaries->size() : 0;
 	int32 pen = 0;
 	int32 index = 0;
 	while (index < length && string[index] != '\0') {
 		int32 start = index;
 		uint32 codepoint = DecodeUTF8(string, length, &index);
 		const GlyphImage* image = nullptr;
-		if (builtin || codepoint < 0x0300 || text_is_plain(codepoint))
+		if (asItCan || codepoint < 0x0300 || text_is_plain(codepoint))
 			image = GlyphFor(face, codepoint);
-		if (image == nullptr || (image->missing && !builtin)) {
+		if (image == nullptr || (image->missing && !asItCan)) {
 			if (glyphs != nullptr)
 				glyphs->resize(firstGlyph);
+			if (boundaries != nullptr)
+				boundaries->resize(firstBoundary);
 			return false;
 		}
 		if (glyphs != nullptr)
@@ -529,21 +548,23 @@ void TextEngine::Shape(const Run& run, int64* pen, std::vector<PlacedGlyph>* gly
 	std::vector<bool>* clusterStarts)
 {
 	const TextLine& line = fLibrary->line;
+	const HarfBuzzCalls& harfbuzz = *text_harfbuzz();
 	if (fLibrary->buffer == nullptr)
-		fLibrary->buffer = hb_buffer_create();
+		fLibrary->buffer = harfbuzz.hb_buffer_create();
 	hb_buffer_t* buffer = fLibrary->buffer;
-	hb_buffer_clear_contents(buffer);
+	harfbuzz.hb_buffer_clear_contents(buffer);
 	// The whole line goes in as context, so that letters join across runs.
-	hb_buffer_add_codepoints(buffer, line.codepoints.data(), (int)line.codepoints.size(),
+	harfbuzz.hb_buffer_add_codepoints(buffer, line.codepoints.data(), (int)line.codepoints.size(),
 		(unsigned int)run.start, (int)(run.end - run.start));
-	hb_buffer_set_direction(buffer, run.level % 2 == 1 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-	hb_buffer_set_script(buffer, (hb_script_t)run.script);
-	hb_buffer_guess_segment_properties(buffer);
-	hb_shape(run.face->Shaper(), buffer, nullptr, 0);
+	harfbuzz.hb_buffer_set_direction(buffer,
+		run.level % 2 == 1 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+	harfbuzz.hb_buffer_set_script(buffer, (hb_script_t)run.script);
+	harfbuzz.hb_buffer_guess_segment_properties(buffer);
+	harfbuzz.hb_shape(run.face->Shaper(harfbuzz), buffer, nullptr, 0);
 
 	unsigned int count = 0;
-	const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-	const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+	const hb_glyph_info_t* infos = harfbuzz.hb_buffer_get_glyph_infos(buffer, &count);
+	const hb_glyph_position_t* positions = harfbuzz.hb_buffer_get_glyph_positions(buffer, &count);
 	for (unsigned int i = 0; i < count; i++) {
 		const hb_glyph_position_t& position = positions[i];
 		uint32 cluster = infos[i].cluster;
@@ -567,7 +588,7 @@ int32 TextEngine::Layout(const FontSpec& font, const char* string, int32 length,
 	std::lock_guard<std::mutex> guard(fLock);
 	SizedFace* face = FaceFor(font);
 	int32 advance = 0;
-	if (LayoutPlain(face, string, length, glyphs, nullptr, &advance))
+	if (LayoutUnshaped(face, string, length, glyphs, nullptr, &advance))
 		return advance;
 	return LayoutShaped(face, string, length, glyphs, nullptr);
 }
@@ -583,9 +604,8 @@ void TextEngine::GetClusterBoundaries(const FontSpec& font, const char* string, 
 	std::lock_guard<std::mutex> guard(fLock);
 	SizedFace* face = FaceFor(font);
 	int32 advance = 0;
-	if (LayoutPlain(face, string, length, nullptr, offsets, &advance))
+	if (LayoutUnshaped(face, string, length, nullptr, offsets, &advance))
 		return;
-	offsets->clear();
 	LayoutShaped(face, string, length, nullptr, offsets);
 }
 

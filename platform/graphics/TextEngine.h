@@ -6,7 +6,10 @@
 // Text that is plain Latin, Greek or Cyrillic in the face is laid out
 // glyph by glyph with whole-pixel advances; any other text is split into
 // runs of one face, direction and script, ordered for the screen by the
-// bidirectional algorithm (FriBidi) and shaped by HarfBuzz.
+// bidirectional algorithm (FriBidi) and shaped by HarfBuzz. fontconfig,
+// HarfBuzz and FriBidi are loaded by the first text that needs them, and the
+// faces fontconfig chose are remembered across starts (FaceCache.h), so
+// Latin text alone needs none of them (TextLibraries.h).
 // Rendered glyphs are cached per face and size and never freed, so a pointer
 // to a cached glyph stays valid for the life of the process; one mutex
 // guards FreeType, HarfBuzz and the caches, and drawing happens outside it.
@@ -103,7 +106,9 @@ private:
 	const GlyphImage* GlyphFor(SizedFace* face, uint32 codepoint);
 	const GlyphImage* ShapedGlyphFor(SizedFace* face, uint32 glyph);
 
-	bool LayoutPlain(SizedFace* face, const char* string, int32 length,
+	bool LayoutUnshaped(SizedFace* face, const char* string, int32 length,
+		std::vector<PlacedGlyph>* glyphs, std::vector<int32>* boundaries, int32* advance);
+	bool LayoutPlain(SizedFace* face, const char* string, int32 length, bool asItCan,
 		std::vector<PlacedGlyph>* glyphs, std::vector<int32>* boundaries, int32* advance);
 	int32 LayoutShaped(SizedFace* face, const char* string, int32 length,
 		std::vector<PlacedGlyph>* glyphs, std::vector<int32>* boundaries);

@@ -1,15 +1,13 @@
 // TextRuns: clusters from Unicode's general categories (through HarfBuzz's
-// tables), levels from FriBidi, scripts from HarfBuzz. FriBidi runs only
-// for a line that holds a right-to-left character or a direction control, so
-// Latin text never pays for it.
+// tables), levels from FriBidi, scripts from HarfBuzz. FriBidi is loaded and
+// run only for a line that holds a right-to-left character or a direction
+// control, so Latin text never pays for it.
 #include "TextRuns.h"
 
 #include <algorithm>
 
-#include <fribidi.h>
-#include <hb.h>
-
 #include "TextEngine.h"
+#include "TextLibraries.h"
 
 namespace {
 
@@ -66,6 +64,16 @@ const Range kInvisibleRanges[] = {
 	{0xfeff, 0xfeff}, {0xe0000, 0xe0fff},
 };
 
+// Every character that may be right-to-left or a direction control, and
+// more: a line with none of them has every level 0 without asking FriBidi,
+// which is then not even loaded.
+const Range kMaybeRightToLeftRanges[] = {
+	{0x0590, 0x08ff},	// Hebrew, Arabic, Syriac, Thaana, NKo and their neighbours
+	{0x200f, 0x200f}, {0x202a, 0x202e}, {0x2066, 0x2069},	// direction controls
+	{0xfb1d, 0xfdff}, {0xfe70, 0xfeff},	// presentation forms
+	{0x10800, 0x10fff}, {0x1e800, 0x1efff},	// historic and other right-to-left scripts
+};
+
 const uint32 kZeroWidthJoiner = 0x200d;
 
 // The viramas that join two consonants into one conjunct cluster.
@@ -80,22 +88,29 @@ bool IsRegionalIndicator(uint32 codepoint)
 	return codepoint >= 0x1f1e6 && codepoint <= 0x1f1ff;
 }
 
-bool IsMark(hb_unicode_funcs_t* unicode, uint32 codepoint)
+// HarfBuzz's own Unicode tables, with the library they come from.
+struct Unicode {
+	const HarfBuzzCalls& harfbuzz;
+	hb_unicode_funcs_t* funcs;
+};
+
+bool IsMark(const Unicode& unicode, uint32 codepoint)
 {
-	hb_unicode_general_category_t category = hb_unicode_general_category(unicode, codepoint);
+	hb_unicode_general_category_t category
+		= unicode.harfbuzz.hb_unicode_general_category(unicode.funcs, codepoint);
 	return category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK
 		|| category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK
 		|| category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
 }
 
-bool IsLetter(hb_unicode_funcs_t* unicode, uint32 codepoint)
+bool IsLetter(const Unicode& unicode, uint32 codepoint)
 {
-	return hb_unicode_general_category(unicode, codepoint)
+	return unicode.harfbuzz.hb_unicode_general_category(unicode.funcs, codepoint)
 		== HB_UNICODE_GENERAL_CATEGORY_OTHER_LETTER;
 }
 
 // Whether character i continues the cluster of the one before it.
-bool ContinuesCluster(hb_unicode_funcs_t* unicode, const std::vector<uint32>& codepoints, size_t i,
+bool ContinuesCluster(const Unicode& unicode, const std::vector<uint32>& codepoints, size_t i,
 	int32* regionalCount)
 {
 	uint32 codepoint = codepoints[i];
@@ -113,10 +128,19 @@ bool ContinuesCluster(hb_unicode_funcs_t* unicode, const std::vector<uint32>& co
 	return IsLinker(previous) && IsLetter(unicode, codepoint);
 }
 
-bool NeedsBidi(const std::vector<uint32>& codepoints)
+bool MayNeedBidi(const std::vector<uint32>& codepoints)
+{
+	return std::any_of(codepoints.begin(), codepoints.end(), [](uint32 codepoint) {
+		return InRanges(codepoint, kMaybeRightToLeftRanges, std::size(kMaybeRightToLeftRanges));
+	});
+}
+
+// Whether the line holds a right-to-left character or a direction control,
+// by FriBidi's own tables.
+bool NeedsBidi(const FriBidiCalls& fribidi, const std::vector<uint32>& codepoints)
 {
 	for (uint32 codepoint : codepoints) {
-		FriBidiCharType type = fribidi_get_bidi_type(codepoint);
+		FriBidiCharType type = fribidi.fribidi_get_bidi_type(codepoint);
 		if (FRIBIDI_IS_RTL(type) || FRIBIDI_IS_EXPLICIT(type) || FRIBIDI_IS_ISOLATE(type))
 			return true;
 	}
@@ -127,16 +151,17 @@ void ResolveLevels(TextLine* line)
 {
 	size_t count = line->codepoints.size();
 	line->levels.assign(count, 0);
-	if (count == 0 || !NeedsBidi(line->codepoints))
+	const FriBidiCalls* fribidi = MayNeedBidi(line->codepoints) ? text_fribidi() : nullptr;
+	if (fribidi == nullptr || !NeedsBidi(*fribidi, line->codepoints))
 		return;
 	std::vector<FriBidiCharType> types(count);
 	std::vector<FriBidiBracketType> brackets(count);
 	const FriBidiChar* text = line->codepoints.data();
-	fribidi_get_bidi_types(text, (FriBidiStrIndex)count, types.data());
-	fribidi_get_bracket_types(text, (FriBidiStrIndex)count, types.data(), brackets.data());
+	fribidi->fribidi_get_bidi_types(text, (FriBidiStrIndex)count, types.data());
+	fribidi->fribidi_get_bracket_types(text, (FriBidiStrIndex)count, types.data(), brackets.data());
 	FriBidiParType direction = FRIBIDI_PAR_ON;
 	std::vector<FriBidiLevel> levels(count);
-	if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), (FriBidiStrIndex)count,
+	if (fribidi->fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), (FriBidiStrIndex)count,
 			&direction, levels.data()) == 0)
 		return;
 	for (size_t i = 0; i < count; i++)
@@ -151,14 +176,14 @@ bool IsRealScript(hb_script_t script)
 
 // Spaces, digits and marks take the script around them, so that a word and
 // the punctuation after it shape as one run.
-void ResolveScripts(hb_unicode_funcs_t* unicode, TextLine* line)
+void ResolveScripts(const Unicode& unicode, TextLine* line)
 {
 	size_t count = line->codepoints.size();
 	line->scripts.assign(count, HB_SCRIPT_COMMON);
 	hb_script_t current = HB_SCRIPT_COMMON;
 	size_t firstReal = count;
 	for (size_t i = 0; i < count; i++) {
-		hb_script_t script = hb_unicode_script(unicode, line->codepoints[i]);
+		hb_script_t script = unicode.harfbuzz.hb_unicode_script(unicode.funcs, line->codepoints[i]);
 		if (IsRealScript(script)) {
 			current = script;
 			firstReal = std::min(firstReal, i);
@@ -182,7 +207,8 @@ void text_line_read(const char* string, int32 length, TextLine* line)
 	}
 	line->offsets.push_back(index);
 
-	hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+	const HarfBuzzCalls& harfbuzz = *text_harfbuzz();
+	Unicode unicode{harfbuzz, harfbuzz.hb_unicode_funcs_get_default()};
 	size_t count = line->codepoints.size();
 	line->clusterStarts.assign(count, true);
 	int32 regionalCount = IsRegionalIndicator(count > 0 ? line->codepoints[0] : 0) ? 1 : 0;

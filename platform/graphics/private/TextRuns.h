@@ -18,6 +18,9 @@ struct TextLine {
 };
 
 // Decodes string[0..length), up to a NUL, and fills every field of line.
+// Only for a process that has HarfBuzz (text_harfbuzz() is not null), as
+// the engine reads lines only to shape them; without FriBidi every level
+// is 0.
 void text_line_read(const char* string, int32 length, TextLine* line);
 
 // True for a character that is drawn as itself, left to right, with no
