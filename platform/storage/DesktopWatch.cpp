@@ -91,19 +91,15 @@ void DesktopWatch::AddWatches()
 void DesktopWatch::AddWatch(const std::string& folder, Watched kind, int depth)
 {
 	if (!IsFolder(folder)) {
-		std::string parent = PathText::Parent(folder);
-		if (depth == 0 && IsFolder(parent)) {
-			int descriptor = inotify_add_watch(fInotify, parent.c_str(), kEvents);
-			if (descriptor >= 0)
-				fWatches[descriptor] = Watch{Watched::kParent, PathText::Leaf(folder)};
-		}
+		if (depth == 0)
+			AwaitFolder(folder);
 		return;
 	}
 	int descriptor = inotify_add_watch(fInotify, folder.c_str(), kEvents);
 	if (descriptor < 0)
 		return;
-	auto [existing, added] = fWatches.insert({descriptor, Watch{kind, ""}});
 	// A folder seen twice (a link, or a folder listed twice) is read once.
+	bool added = fWatches[descriptor].kinds.insert(kind).second;
 	if (!added || kind != Watched::kApplications || depth >= kMaximumDepth)
 		return;
 	DIR* directory = opendir(folder.c_str());
@@ -117,6 +113,23 @@ void DesktopWatch::AddWatch(const std::string& folder, Watched kind, int depth)
 	closedir(directory);
 	for (const std::string& subfolder : subfolders)
 		AddWatch(subfolder, kind, depth + 1);
+}
+
+void DesktopWatch::AwaitFolder(const std::string& folder)
+{
+	std::string missing = folder;
+	std::string parent = PathText::Parent(missing);
+	for (; !IsFolder(parent); parent = PathText::Parent(parent)) {
+		if (parent == "/")
+			return;
+		missing = parent;
+	}
+	// The same folder gives the same descriptor: it may await several
+	// names (the user's and the system's settings folders side by side)
+	// and be watched for its own files as well.
+	int descriptor = inotify_add_watch(fInotify, parent.c_str(), kEvents);
+	if (descriptor >= 0)
+		fWatches[descriptor].awaited.insert(PathText::Leaf(missing));
 }
 
 void DesktopWatch::HandleEvents()
@@ -149,16 +162,14 @@ bool DesktopWatch::Matters(const inotify_event& event) const
 	if (watch == fWatches.end() || event.len == 0)
 		return false;
 	std::string name = event.name;
-	switch (watch->second.kind) {
-		case Watched::kParent:
-			return name == watch->second.name;
-		case Watched::kSettings:
-			return IsAssociationFile(name);
-		case Watched::kApplications:
-			return IsAssociationFile(name) || IsEntryName(name)
-				|| ((event.mask & IN_ISDIR) != 0 && name[0] != '.');
+	const Watch& watched = watch->second;
+	if (watched.awaited.count(name) != 0)
+		return true;
+	if (watched.kinds.count(Watched::kApplications) != 0) {
+		return IsAssociationFile(name) || IsEntryName(name)
+			|| ((event.mask & IN_ISDIR) != 0 && name[0] != '.');
 	}
-	return false;
+	return watched.kinds.count(Watched::kSettings) != 0 && IsAssociationFile(name);
 }
 
 void DesktopWatch::Synchronize()

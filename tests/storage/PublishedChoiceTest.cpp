@@ -96,6 +96,26 @@ void Replace(const std::string& path, const std::string& content)
 	std::filesystem::rename(path + ".new", path);
 }
 
+// How many notices of http's preferred application have arrived.
+size_t HttpNotices(mimetest::NoticeLooper& looper)
+{
+	std::vector<mimetest::Notice> notices = looper.Notices();
+	return std::count_if(notices.begin(), notices.end(), [](const auto& notice) {
+		return notice.which == B_PREFERRED_APP_CHANGED && notice.type == kHttp;
+	});
+}
+
+// True once count of them have arrived, false after 20 s.
+bool WaitForHttpNotices(mimetest::NoticeLooper& looper, size_t count)
+{
+	for (int second = 0; second < 20; second++) {
+		if (HttpNotices(looper) >= count)
+			return true;
+		looper.WaitFor(looper.Notices().size() + 1, 1);
+	}
+	return false;
+}
+
 // A desktop of its own, with the entries a, b and c (c in the system
 // folder) taking http, and the desktop named X-Generic, which xdg-mime knows
 // (so it reads the files without probing the session) and whose own file is
@@ -470,18 +490,7 @@ TEST_F(PublishedChoiceTest, AChoiceWrittenElsewhereReachesAWatcher)
 	BMessenger messenger(nullptr, looper);
 	ASSERT_EQ(BMimeType::StartWatching(messenger), B_OK);
 
-	auto waitForPreferredNotice = [&](size_t count) {
-		for (int second = 0; second < 20; second++) {
-			std::vector<mimetest::Notice> notices = looper->Notices();
-			size_t seen = std::count_if(notices.begin(), notices.end(), [](const auto& notice) {
-				return notice.which == B_PREFERRED_APP_CHANGED && notice.type == kHttp;
-			});
-			if (seen >= count)
-				return true;
-			looper->WaitFor(notices.size() + 1, 1);
-		}
-		return false;
-	};
+	auto waitForPreferredNotice = [&](size_t count) { return WaitForHttpNotices(*looper, count); };
 	EXPECT_EQ(0, lwtest::RunCommand({"/usr/bin/env", "xdg-mime", "default", "b.desktop",
 		"x-scheme-handler/http"}).exitStatus);
 	EXPECT_TRUE(waitForPreferredNotice(1)) << "no notice within 20 s";
@@ -516,6 +525,56 @@ TEST_F(PublishedChoiceTest, AChoiceWrittenElsewhereReachesAWatcher)
 	BMimeType::StopWatching(messenger);
 	looper->Lock();
 	looper->Quit();
+}
+
+// A watcher that started while the user's settings folder (or the folders
+// above it) did not exist hears the choice that a program writes after
+// making it, as xdg-mime does: mkdir -p, then a temporary file renamed into
+// place. So does one whose applications folder is made for an entry that is
+// then chosen.
+TEST_F(PublishedChoiceTest, AChoiceWrittenIntoAFolderMadeMeanwhileReachesAWatcher)
+{
+	const struct {
+		const char* name;
+		const char* settings;	// below the fixture's root, missing when the watch starts
+		const char* systemSettings;	// the same, or null for the fixture's, which exists
+		bool entryFolderMadeToo;	// the user's applications folder too, for d.desktop
+		const char* chosen;
+	} kCases[] = {
+		{"beside a system settings folder that is missing too", "new-config", "new-system-config",
+			false, "b.desktop"},
+		{"two folders made at once", "late/config", nullptr, false, "a.desktop"},
+		{"with the applications folder of the entry chosen", "later-config", nullptr, true,
+			"d.desktop"},
+	};
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.name);
+		std::string settings = fDesktop.Root() + "/" + test.settings;
+		std::string systemSettings = test.systemSettings != nullptr
+			? fDesktop.Root() + "/" + test.systemSettings : fDesktop.SystemConfig();
+		ScopedVariable configHome("XDG_CONFIG_HOME", settings.c_str());
+		ScopedVariable configDirs("XDG_CONFIG_DIRS", systemSettings.c_str());
+		if (test.entryFolderMadeToo) {
+			std::filesystem::remove_all(fDesktop.Applications(0));
+			DesktopApplications::SyncResult result;
+			ASSERT_EQ(B_OK, DesktopApplications::Synchronize(&result));
+		}
+		ASSERT_NE(Signature(test.chosen), Preferred());
+		mimetest::NoticeLooper* looper = new mimetest::NoticeLooper;
+		looper->Run();
+		BMessenger messenger(nullptr, looper);
+		ASSERT_EQ(BMimeType::StartWatching(messenger), B_OK);
+
+		if (test.entryFolderMadeToo)
+			Replace(fDesktop.Applications(0) + "/" + test.chosen, Entry("d"));
+		Replace(settings + "/mimeapps.list", std::string("[Default Applications]\n"
+			"x-scheme-handler/http=") + test.chosen + "\n");
+		EXPECT_TRUE(WaitForHttpNotices(*looper, 1)) << "no notice within 20 s";
+		EXPECT_EQ(Signature(test.chosen), Preferred());
+		BMimeType::StopWatching(messenger);
+		looper->Lock();
+		looper->Quit();
+	}
 }
 
 // A database from before has no record of what it published: where the

@@ -5,19 +5,22 @@
 // inotify watches, in the thread's EventLoop, on every applications folder
 // and the folders below it, and on the configuration folders that hold
 // association files; a folder that does not exist yet is watched through
-// its parent, for the moment it is made. Folders are watched rather than
-// files because package managers and settings tools replace files by a
-// rename. An event about a desktop entry, an association file or a folder
-// starts a synchronisation (DesktopSync) a moment later, once the burst of
-// events that an install or a settings tool makes is over; any other name
-// is ignored, among them the temporary files that tools write before they
-// rename them into place (".mimeapps.list.XXXXXX", "foo.desktop.dpkg-new")
-// and editors' backups. The synchronisation runs on a connection of its
-// own, so the application's threads never wait for the watcher's, and it
-// watches the folders again first, to see those that came or went.
+// the nearest folder above it that does, for the moment the next folder on
+// the way is made (mkdir -p makes them all at once). Folders are watched
+// rather than files because package managers and settings tools replace
+// files by a rename. An event about a desktop entry, an association file
+// or a folder starts a synchronisation (DesktopSync) a moment later, once
+// the burst of events that an install or a settings tool makes is over;
+// any other name is ignored, among them the temporary files that tools
+// write before they rename them into place (".mimeapps.list.XXXXXX",
+// "foo.desktop.dpkg-new") and editors' backups. The synchronisation runs on
+// a connection of its own, so the application's threads never wait for the
+// watcher's, and it watches the folders again first, to see those that came
+// or went.
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "EventLoop.h"
@@ -47,15 +50,19 @@ private:
 	enum class Watched {
 		kApplications,	// desktop entries, subfolders, mimeapps.list
 		kSettings,	// mimeapps.list
-		kParent,	// the folder of that name being made
 	};
+	// What a watched folder is watched for: its own files, and the folders
+	// below it not made yet on the way to ones watched, by name.
 	struct Watch {
-		Watched kind;
-		std::string name;	// for kParent
+		std::set<Watched> kinds;
+		std::set<std::string> awaited;
 	};
 
 	void AddWatches();
 	void AddWatch(const std::string& folder, Watched kind, int depth = 0);
+	// Watches the nearest folder above one that does not exist, for the
+	// next folder on the way to it.
+	void AwaitFolder(const std::string& folder);
 	void HandleEvents();
 	bool Matters(const inotify_event& event) const;
 	void Synchronize();
