@@ -100,6 +100,21 @@ TEST(VolumeChangeTest, EachChangeOfTheTableFileIsSeenAtTheNextCall)
 	}
 }
 
+TEST(VolumeChangeTest, AFolderRenamedAnywhereAboveTheTableIsSeen)
+{
+	const std::string outer = lwtest::MakeTemporaryFolder("outer");
+	const std::string inner = outer + "/inner/deeper";
+	std::filesystem::create_directories(inner);
+	storagetest::WriteFile(inner + "/volumes", lwtest::MakeTemporaryFolder("vol") + " Deep\n");
+	lwtest::ScopedVariable table("LW_VOLUMES", (inner + "/volumes").c_str());
+
+	EXPECT_EQ(VolumeNames(), std::vector<std::string>{"Deep"});
+	ASSERT_EQ(rename(outer.c_str(), (outer + "-away").c_str()), 0);
+	EXPECT_EQ(VolumeNames(), std::vector<std::string>{});
+	ASSERT_EQ(rename((outer + "-away").c_str(), outer.c_str()), 0);
+	EXPECT_EQ(VolumeNames(), std::vector<std::string>{"Deep"});
+}
+
 TEST(VolumeChangeTest, TheVariablesThatNameTheSourcesAreFollowed)
 {
 	VolumeTableFile first({lwtest::MakeTemporaryFolder("vol") + " First"});
@@ -167,16 +182,14 @@ TEST(VolumeChangeTest, AFileSystemMountedOrUnmountedIsSeenAtTheNextCall)
 	EXPECT_FALSE(Contains(VolumeRoots(), root));
 }
 
-// The exit status of the child: 0 when it saw what it should.
+// The exit status of the child: 0 when it saw what it should. One change
+// only: a child that read the parent's watch would take its news of it.
 int ChildChangesTheTable(VolumeTableFile& table, const std::string& root)
 {
 	if (VolumeNames() != std::vector<std::string>{"Parent"})
 		return 1;
-	table.Rewrite({root + " Child1"});
-	if (VolumeNames() != std::vector<std::string>{"Child1"})
-		return 2;
-	table.Rewrite({root + " Child2"});
-	return VolumeNames() == std::vector<std::string>{"Child2"} ? 0 : 3;
+	table.Rewrite({root + " Child"});
+	return VolumeNames() == std::vector<std::string>{"Child"} ? 0 : 2;
 }
 
 TEST(VolumeChangeTest, AForkedChildSeesItsOwnChangesAndLeavesTheParentsWatchAlone)
@@ -200,7 +213,7 @@ TEST(VolumeChangeTest, AForkedChildSeesItsOwnChangesAndLeavesTheParentsWatchAlon
 	EXPECT_EQ(WEXITSTATUS(status), 0);
 
 	// What the child wrote, and the parent's own change after it.
-	EXPECT_EQ(VolumeNames(), std::vector<std::string>{"Child2"});
+	EXPECT_EQ(VolumeNames(), std::vector<std::string>{"Child"});
 	table.Rewrite({root + " Parent"});
 	EXPECT_EQ(VolumeNames(), std::vector<std::string>{"Parent"});
 }
