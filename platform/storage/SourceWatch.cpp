@@ -1,4 +1,4 @@
-// SourceWatch: poll() on the mounts and on one inotify instance.
+// SourceWatch: poll() on the mounts, reads of one inotify instance.
 #include "SourceWatch.h"
 
 #include <atomic>
@@ -144,24 +144,14 @@ bool SourceWatch::Changed()
 	}
 	if (!fArmed)
 		return true;
-	struct pollfd sources[2];
-	nfds_t count = 0;
-	if (fMounts >= 0)
-		sources[count++] = {fMounts, POLLPRI, 0};
-	if (fInotify >= 0)
-		sources[count++] = {fInotify, POLLIN, 0};
-	int ready = poll(sources, count, 0);
-	if (ready <= 0)
-		return ready < 0;
+	// One call for each source: a poll of the mounts, a read of the
+	// events, which answers at once when there are none.
 	bool changed = false;
-	for (nfds_t index = 0; index < count; index++) {
-		short events = sources[index].revents;
-		if (events == 0)
-			continue;
-		if (sources[index].fd == fInotify && events == POLLIN)
-			changed = ReadEvents() || changed;
-		else
-			changed = true;
+	if (fMounts >= 0) {
+		struct pollfd mounts = {fMounts, POLLPRI, 0};
+		changed = poll(&mounts, 1, 0) != 0;
 	}
+	if (fInotify >= 0)
+		changed = ReadEvents() || changed;
 	return changed;
 }

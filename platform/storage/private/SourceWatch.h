@@ -12,7 +12,8 @@
 // or removed, and a folder on the way renamed are all seen; events about
 // other names in those folders are read and let go.
 //
-// Changed() asks without waiting: one poll() when nothing happened. When
+// Changed() asks without waiting: one call to the host for each source
+// when nothing happened. When
 // the watches cannot be had (no inotify, too many instances) it answers
 // true every time, and the caller reads its sources every time, as it
 // would without a watch. Arm() must be called before the sources are read,
@@ -49,7 +50,7 @@ private:
 	void WatchPath(const std::string& path);
 	int AddWatch(const std::string& folder, unsigned int mask);
 	// Reads the queued events; true when one of them is about a watched
-	// name or a watched folder itself.
+	// name or a watched folder itself, or the queue cannot be read.
 	bool ReadEvents();
 
 	int fMounts;	// /proc/self/mountinfo, polled for POLLPRI
