@@ -149,6 +149,16 @@ Environment CurrentEnvironment()
 	return environment;
 }
 
+// Part of what a table is made from: the same mounts give other indexes
+// under another data folder.
+std::string EnvironmentText(const Environment& environment)
+{
+	std::string text;
+	for (const std::optional<std::string>& value : environment)
+		text += value.has_value() ? "+" + *value + "\n" : "-\n";
+	return text;
+}
+
 // Compared without a copy, as it is asked at every call.
 bool IsCurrent(const Environment& environment)
 {
@@ -185,8 +195,10 @@ std::shared_ptr<const VolumeTable> VolumeTable::Current()
 	bool readable = true;
 	std::string text = ReadWhole(fromFile ? tableFile : "/proc/self/mountinfo", &readable);
 	std::string applications = fromFile ? ApplicationsFolder(applicationsFolder) : "";
-	std::string source = fromFile ? std::string("file ") + tableFile + (readable ? "\n" : " missing\n")
-		+ text + "\napplications " + applications : "mounts " + text;
+	std::string source = EnvironmentText(sTableEnvironment) + (fromFile
+		? std::string("file ") + (readable ? "\n" : "missing\n") + text + "\napplications "
+			+ applications
+		: "mounts " + text);
 	if (sTable != nullptr && sTableSource == source)
 		return sTable;
 

@@ -22,6 +22,7 @@
 
 #include "ScopedVariable.h"
 #include "StorageFixtures.h"
+#include "VolumeTable.h"
 #include "WaitFor.h"
 
 namespace {
@@ -127,9 +128,17 @@ TEST(VolumeChangeTest, TheVariablesThatNameTheSourcesAreFollowed)
 	}
 	EXPECT_EQ(VolumeNames(), std::vector<std::string>{"First"});
 	{
-		// The mounted file systems, among them the root.
+		// The mounted file systems, among them the root, whose index lies
+		// in the data folder of the moment.
 		lwtest::ScopedVariable unset("LW_VOLUMES", nullptr);
 		EXPECT_TRUE(Contains(VolumeRoots(), "/"));
+		const std::string data = lwtest::MakeTemporaryFolder("data");
+		lwtest::ScopedVariable dataHome("XDG_DATA_HOME", data.c_str());
+		std::shared_ptr<const VolumeTable> table = VolumeTable::Current();
+		const std::vector<VolumeRecord>& volumes = table->Volumes();
+		ASSERT_FALSE(volumes.empty());
+		EXPECT_EQ(volumes[0].indexPath.rfind(data + "/linkwright/index/", 0), 0u)
+			<< volumes[0].indexPath;
 	}
 	EXPECT_EQ(VolumeNames(), std::vector<std::string>{"First"});
 }
