@@ -1,7 +1,8 @@
 // Linkwright itself on the headless display, timed as a user meets it:
 // start-up to the first drawn frame, and rebuilding the application menu
 // for a type that 1 to 200 applications support, their executables among
-// 1,000 to 1,000,000 indexed files on each of three volumes. Every process
+// 1,000 to 1,000,000 indexed files on each of three volumes of a table (or
+// on the mounted file system, without a table). Every process
 // gets a temporary home of its own. The list's refill over 100 to 100,000
 // installed types is in ScaleBench.cpp, with the type database's other
 // curves.
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -27,6 +29,7 @@
 #include <Window.h>
 
 #include "ProgramFixture.h"
+#include "SqliteConnection.h"
 
 namespace {
 
@@ -198,13 +201,36 @@ int32 AppMenuItems()
 	return items;
 }
 
-// Selecting http rebuilds its menu: one query on each of three volumes for
-// each supporting application, the menu filled with the hits and their
-// icons, the description shown, the window drawn.
+// Selecting http rebuilds its menu, each time timed until the window has
+// drawn it, once the program's first menu lists every application.
+void TimeMenuRebuilds(benchmark::State& state, int applications)
+{
+	SetSupportingApplications(applications);
+	RunningProgram program;
+	SelectRow(2);
+	// "None", the separator and one entry per application.
+	int32 items = AppMenuItems();
+	state.counters["entries"] = items - 2;
+	if (items != applications + 2)
+		state.SkipWithError("the menu does not list every application");
+	double cpu = 0;
+	for (auto _ : state) {
+		state.PauseTiming();
+		SelectRow(0);
+		double before = ProcessCpuMs();
+		state.ResumeTiming();
+		SelectRow(2);
+		cpu += ProcessCpuMs() - before;
+	}
+	state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+}
+
+// One query on each of three volumes for each supporting application, the
+// menu filled with the hits and their icons, the description shown, the
+// window drawn.
 void BM_RebuildMenu(benchmark::State& state)
 {
 	MakeHome();
-	int applications = static_cast<int>(state.range(0));
 	int files = static_cast<int>(state.range(1));
 	std::string fixture = MenuFixture(files);
 	if (fixture.empty()) {
@@ -214,30 +240,56 @@ void BM_RebuildMenu(benchmark::State& state)
 	std::string table = WriteMenuVolumeTable(fixture,
 		sHome + "/volumes-" + std::to_string(files));
 	setenv("LW_VOLUMES", table.c_str(), 1);
-	SetSupportingApplications(applications);
-	{
-		RunningProgram program;
-		SelectRow(2);
-		// "None", the separator and one entry per application.
-		int32 items = AppMenuItems();
-		state.counters["entries"] = items - 2;
-		if (items != applications + 2)
-			state.SkipWithError("the menu does not list every application");
-		double cpu = 0;
-		for (auto _ : state) {
-			state.PauseTiming();
-			SelectRow(0);
-			double before = ProcessCpuMs();
-			state.ResumeTiming();
-			SelectRow(2);
-			cpu += ProcessCpuMs() - before;
-		}
-		state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
-	}
+	TimeMenuRebuilds(state, static_cast<int>(state.range(0)));
 	unsetenv("LW_VOLUMES");
 }
 BENCHMARK(BM_RebuildMenu)->ArgNames({"apps", "files"})
 	->ArgsProduct({{1, 10, 20, 50, 200}, {1000, 10000, 100000, 1000000}})
+	->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// The fixture's three indexes as one, the index of the mounted file system
+// that holds them: the volumes are then the mounted ones, as the program
+// has them without a table. The rows' paths are the files' own, so every
+// hit is checked as on a table volume.
+bool WriteMountedIndex(const std::string& fixture)
+{
+	struct stat info;
+	if (stat(fixture.c_str(), &info) != 0)
+		return false;
+	std::string folder = sHome + "/data/linkwright/index";
+	std::string index = folder + "/dev-" + std::to_string(major(info.st_dev)) + "-"
+		+ std::to_string(minor(info.st_dev)) + ".sqlite";
+	std::filesystem::create_directories(folder);
+	std::filesystem::remove(index);
+	std::filesystem::copy_file(MenuVolumeRoot(fixture, 0) + "/.lw-index.sqlite", index);
+	SqliteConnection connection;
+	if (connection.Open(index, SqliteConnection::Options{5000, false}) != B_OK)
+		return false;
+	std::string script;
+	for (int volume = 1; volume < kMenuVolumes; volume++) {
+		std::string name = "v" + std::to_string(volume);
+		script += "ATTACH '" + MenuVolumeRoot(fixture, volume) + "/.lw-index.sqlite' AS " + name
+			+ "; INSERT INTO files (inode, directory, name, path, app_sig, type)"
+			" SELECT inode, directory, name, path, app_sig, type FROM " + name + ".files; DETACH "
+			+ name + ";";
+	}
+	return connection.ExecuteScript(script.c_str()) == B_OK;
+}
+
+// The same rebuild without a volume table: the volumes are the mounted file
+// systems, and the fixture's files are found on the one that holds them.
+void BM_RebuildMenuMounted(benchmark::State& state)
+{
+	MakeHome();
+	std::string fixture = MenuFixture(static_cast<int>(state.range(1)));
+	if (fixture.empty() || !WriteMountedIndex(fixture)) {
+		state.SkipWithError("the index of the mounted file system could not be made");
+		return;
+	}
+	unsetenv("LW_VOLUMES");
+	TimeMenuRebuilds(state, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_RebuildMenuMounted)->ArgNames({"apps", "files"})->Args({200, 1000})
 	->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 }	// namespace

@@ -3,6 +3,10 @@
 // program window with a prompt, a folder with a tab.
 #include "GenericIcons.h"
 
+#include <map>
+#include <mutex>
+#include <utility>
+
 #include "GraphicsDefs.h"
 
 namespace {
@@ -105,13 +109,22 @@ void DrawFolder(Canvas& canvas)
 
 }	// namespace
 
-std::vector<uint8> generic_icon(GenericIconKind kind, int32 size)
+const std::vector<uint8>& generic_icon(GenericIconKind kind, int32 size)
 {
+	// Drawn once for each kind and size: a menu shows the same few many
+	// times, and the pictures never change.
+	static std::mutex sLock;
+	static std::map<std::pair<GenericIconKind, int32>, std::vector<uint8>> sDrawn;
+	std::lock_guard<std::mutex> guard(sLock);
+	auto [entry, added] = sDrawn.try_emplace({kind, size});
+	if (!added)
+		return entry->second;
 	Canvas canvas(size);
 	switch (kind) {
 		case GenericIconKind::kFile: DrawFile(canvas); break;
 		case GenericIconKind::kExecutable: DrawExecutable(canvas); break;
 		case GenericIconKind::kFolder: DrawFolder(canvas); break;
 	}
-	return canvas.Bits();
+	entry->second = canvas.Bits();
+	return entry->second;
 }

@@ -350,6 +350,29 @@ status_t MimeDatabase::GetIcon(const InstalledType& type, icon_size size, std::v
 	return B_OK;
 }
 
+status_t MimeDatabase::GetFirstIcon(const std::vector<std::string>& types, icon_size size,
+	std::vector<uint8>* bits)
+{
+	// Two names at most (an application's type and a file's own), so one
+	// text serves every call: a missing second name binds NULL.
+	if (types.empty() || types.size() > 2)
+		return B_BAD_VALUE;
+	Statement query(fConnection, "SELECT bits FROM icons JOIN types ON types.id = icons.type_id"
+		" WHERE types.name IN (?1, ?2) AND icons.size = ?3 ORDER BY types.name = ?1 DESC");
+	query.Bind(1, types[0]).Bind(2, types.size() > 1 ? types[1].c_str() : nullptr)
+		.Bind(3, (int64)size);
+	// A stored icon of another size is passed over, as for a type alone.
+	while (query.Step()) {
+		size_t length;
+		const uint8* data = static_cast<const uint8*>(query.Blob(0, &length));
+		if (length == (size_t)size * size) {
+			bits->assign(data, data + length);
+			return B_OK;
+		}
+	}
+	return query.Status() != B_OK ? query.Status() : B_ENTRY_NOT_FOUND;
+}
+
 status_t MimeDatabase::SetIcon(const InstalledType& type, icon_size size, const std::vector<uint8>* bits)
 {
 	status_t status;

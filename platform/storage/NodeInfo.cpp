@@ -3,12 +3,14 @@
 #include "NodeInfo.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 #include "Bitmap.h"
 #include "GenericIcons.h"
+#include "MimeDatabase.h"
 #include "MimeType.h"
 #include "Node.h"
 #include "TypeConstants.h"
@@ -53,11 +55,24 @@ void CopyIntoBitmap(const std::vector<uint8>& bits, BBitmap* icon, int32 size)
 		memcpy(rows + y * icon->BytesPerRow(), bits.data() + y * size, size);
 }
 
-status_t IconOfType(const char* type, BBitmap* icon, icon_size size)
+// The icon of the first of the types that has one, read in one transaction
+// of the type database; a name that is no full type is passed over.
+status_t IconOfTypes(std::initializer_list<const char*> names, BBitmap* icon, icon_size size)
 {
-	if (type[0] == '\0' || !BMimeType::IsValid(type))
+	std::vector<std::string> types;
+	for (const char* name : names) {
+		if (name != nullptr && BMimeType::IsValid(name) && !BMimeType(name).IsSupertypeOnly())
+			types.push_back(name);
+	}
+	if (types.empty())
 		return B_ENTRY_NOT_FOUND;
-	return BMimeType(type).GetIcon(icon, size);
+	std::vector<uint8> bits;
+	status_t status = MimeDatabase::Shared(false, [&](MimeDatabase& database) {
+		return database.GetFirstIcon(types, size, &bits);
+	});
+	if (status == B_OK)
+		CopyIntoBitmap(bits, icon, size);
+	return status;
 }
 
 }	// namespace
@@ -199,11 +214,10 @@ status_t BNodeInfo::GetTrackerIcon(BBitmap* icon, icon_size size) const
 		return B_OK;
 
 	char signature[B_MIME_TYPE_LENGTH];
-	if (GetAppSignature(signature) == B_OK && IconOfType(signature, icon, size) == B_OK)
-		return B_OK;
+	bool hasSignature = GetAppSignature(signature) == B_OK;
 	char type[B_MIME_TYPE_LENGTH];
 	bool typed = GetType(type) == B_OK;
-	if (typed && IconOfType(type, icon, size) == B_OK)
+	if (IconOfTypes({hasSignature ? signature : nullptr, typed ? type : nullptr}, icon, size) == B_OK)
 		return B_OK;
 
 	struct stat info;

@@ -94,6 +94,7 @@ status_t BQuery::Clear()
 	fFetched = false;
 	fFetchStatus = B_NO_INIT;
 	fCandidates.clear();
+	fTable = nullptr;
 	fNext = 0;
 	return B_OK;
 }
@@ -167,8 +168,8 @@ status_t BQuery::Fetch()
 		return fFetchStatus = B_NOT_ALLOWED;
 	// One look at the table: the volume must take attributes and allow
 	// queries, and its index must exist.
-	std::shared_ptr<const VolumeTable> table = VolumeTable::Current();
-	const VolumeRecord* volume = table->FindByDevice(fVolume.Device());
+	fTable = VolumeTable::Current();
+	const VolumeRecord* volume = fTable->FindByDevice(fVolume.Device());
 	if (volume == nullptr || !volume->knowsAttr || !volume->allowsQuery)
 		return fFetchStatus = B_NOT_SUPPORTED;
 	std::shared_ptr<AttributeIndex> index;
@@ -191,7 +192,7 @@ status_t BQuery::Fetch()
 // The folder is reached by its path once, without links, and must be the
 // folder indexed; the file is then looked at relative to it: the same inode,
 // on this volume, its attributes read now matching the predicate.
-bool BQuery::Verify(const IndexRow& row, const VolumeTable& table, entry_ref* ref) const
+bool BQuery::Verify(const IndexRow& row, entry_ref* ref) const
 {
 	const std::string folderPath = PathText::Parent(row.path);
 	const std::string leaf = PathText::Leaf(row.path);
@@ -206,7 +207,7 @@ bool BQuery::Verify(const IndexRow& row, const VolumeTable& table, entry_ref* re
 		return false;
 	// A file moved onto another volume (the row's path now lies elsewhere)
 	// is not a hit of this one.
-	dev_t device = table.DeviceForPath(folderPath, folderInfo.st_dev);
+	dev_t device = fTable->DeviceForPath(folderPath, folderInfo.st_dev);
 	if (device != fVolume.Device())
 		return false;
 	int fd = openat(folder.Fd(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -236,10 +237,9 @@ status_t BQuery::GetNextRef(entry_ref* ref)
 		return B_NO_INIT;
 	if (fFetchStatus != B_OK)
 		return fFetchStatus;
-	std::shared_ptr<const VolumeTable> table = VolumeTable::Current();
 	while (fNext < fCandidates.size()) {
 		entry_ref hit;
-		bool verified = Verify(fCandidates[fNext++], *table, &hit);
+		bool verified = Verify(fCandidates[fNext++], &hit);
 		if (fProgress != nullptr)
 			fProgress(fNext, fCandidates.size());
 		if (verified) {

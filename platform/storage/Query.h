@@ -84,7 +84,7 @@ public:
 		bool* needsFullScan = nullptr);
 
 private:
-	bool Verify(const IndexRow& row, const VolumeTable& table, entry_ref* ref) const;
+	bool Verify(const IndexRow& row, entry_ref* ref) const;
 
 	BVolume fVolume;
 	bool fHasVolume;
@@ -96,5 +96,8 @@ private:
 	bool fFetched;
 	status_t fFetchStatus;
 	std::vector<IndexRow> fCandidates;
+	// The volume table as Fetch found it: the hits are the volume's as it
+	// was then.
+	std::shared_ptr<const VolumeTable> fTable;
 	size_t fNext;
 };

@@ -500,8 +500,9 @@ SqliteConnection::Transact(bool write, const std::function<status_t()>& body)
 		status = RunBody(write, body);
 		if (status == B_OK)
 			status = Statement(*this, "COMMIT").Execute();
+		// Kept as the other two are: a read that finds nothing ends here.
 		if (status != B_OK && !sqlite3_get_autocommit(fHandle))
-			sqlite3_exec(fHandle, "ROLLBACK", nullptr, nullptr, nullptr);
+			Statement(*this, "ROLLBACK").Execute();
 		return status;
 	});
 }

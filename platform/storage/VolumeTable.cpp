@@ -2,10 +2,12 @@
 // the environment chooses. This is the only place that reads LW_VOLUMES.
 #include "VolumeTable.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include "FindDirectory.h"
 #include "Path.h"
 #include "PathText.h"
+#include "SourceWatch.h"
 #include "StorageCalls.h"
 
 namespace {
@@ -109,63 +112,105 @@ std::string ReadWhole(const char* path, bool* readable)
 	return text.str();
 }
 
-// What a table file is known by: its name and the stat fields that change
-// with every write or replacement.
-std::string TableFileIdentity(const char* path)
-{
-	struct stat info;
-	if (stat(path, &info) != 0)
-		return std::string("file ") + path + " missing";
-	std::ostringstream identity;
-	identity << "file " << path << " " << info.st_ino << " " << info.st_size << " "
-		<< info.st_mtim.tv_sec << "." << info.st_mtim.tv_nsec;
-	return identity.str();
-}
-
-// The table last made, and what it was made from; a caller gets it again
-// as long as its source is unchanged, so the attribute probes of mounted
-// volumes run only when the mounts change.
+// The table last made, what it was made from, the environment that named
+// its sources, and the watch on them; a caller gets the same table as long
+// as the watch saw nothing, and again when what changed turns out to be the
+// same source, so the attribute probes of mounted volumes run only when
+// the mounts change.
 std::mutex sTableLock;
 std::string sTableSource;
 std::shared_ptr<const VolumeTable> sTable;
+SourceWatch sTableWatch;
 
 // The folder of the desktop's applications, canonical as table roots are,
 // when it exists; else "".
-std::string ApplicationsFolder()
+std::string ApplicationsFolder(const std::string& folder)
 {
-	std::string folder = DesktopAppFiles::Folder();
 	struct stat info;
 	if (folder.empty() || stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
 		return "";
 	return PathText::Canonical(folder);
 }
 
+// The variables that say where the sources are: the table file, and the
+// data folder that holds the desktop's applications and the mounted
+// volumes' indexes; each as it was when the table was made.
+const char* const kSourceVariables[] = {"LW_VOLUMES", "XDG_DATA_HOME", "HOME"};
+typedef std::array<std::optional<std::string>, std::size(kSourceVariables)> Environment;
+Environment sTableEnvironment;
+
+Environment CurrentEnvironment()
+{
+	Environment environment;
+	for (size_t index = 0; index < environment.size(); index++) {
+		if (const char* value = getenv(kSourceVariables[index]))
+			environment[index] = value;
+	}
+	return environment;
+}
+
+// Part of what a table is made from: the same mounts give other indexes
+// under another data folder.
+std::string EnvironmentText(const Environment& environment)
+{
+	std::string text;
+	for (const std::optional<std::string>& value : environment)
+		text += value.has_value() ? "+" + *value + "\n" : "-\n";
+	return text;
+}
+
+// Compared without a copy, as it is asked at every call.
+bool IsCurrent(const Environment& environment)
+{
+	for (size_t index = 0; index < environment.size(); index++) {
+		const char* value = getenv(kSourceVariables[index]);
+		if (value == nullptr ? environment[index].has_value()
+				: !environment[index].has_value() || *environment[index] != value)
+			return false;
+	}
+	return true;
+}
+
 }	// namespace
 
 std::shared_ptr<const VolumeTable> VolumeTable::Current()
 {
+	std::lock_guard<std::mutex> guard(sTableLock);
+	if (sTable != nullptr && !sTableWatch.Changed() && IsCurrent(sTableEnvironment))
+		return sTable;
+
 	const char* tableFile = getenv("LW_VOLUMES");
 	bool fromFile = tableFile != nullptr && *tableFile != '\0';
-	bool readable = true;
-	std::string mounts;
-	std::string applications = fromFile ? ApplicationsFolder() : "";
-	std::string source = fromFile ? TableFileIdentity(tableFile) + "\napplications " + applications
-		: "mounts " + (mounts = ReadWhole("/proc/self/mountinfo", &readable));
+	std::string applicationsFolder = fromFile ? DesktopAppFiles::Folder() : "";
+	// Watched before they are read, so that a change made while they are
+	// read is seen at the next call.
+	std::vector<std::string> watched;
+	if (fromFile)
+		watched.push_back(PathText::Clean(tableFile, true));
+	if (!applicationsFolder.empty())
+		watched.push_back(PathText::Clean(applicationsFolder, true));
+	sTableWatch.Arm(!fromFile, watched);
+	sTableEnvironment = CurrentEnvironment();
 
-	std::lock_guard<std::mutex> guard(sTableLock);
+	bool readable = true;
+	std::string text = ReadWhole(fromFile ? tableFile : "/proc/self/mountinfo", &readable);
+	std::string applications = fromFile ? ApplicationsFolder(applicationsFolder) : "";
+	std::string source = EnvironmentText(sTableEnvironment) + (fromFile
+		? std::string("file ") + (readable ? "\n" : "missing\n") + text + "\napplications "
+			+ applications
+		: "mounts " + text);
 	if (sTable != nullptr && sTableSource == source)
 		return sTable;
 
 	std::shared_ptr<VolumeTable> table;
 	if (fromFile) {
-		std::string text = ReadWhole(tableFile, &readable);
 		table = ParseTable(text);
 		if (!readable)
 			table->fProblems.push_back(std::string("cannot read the volume table ") + tableFile);
 		if (!applications.empty())
 			table->AddApplicationsVolume(applications);
 	} else {
-		table = ParseMounts(mounts);
+		table = ParseMounts(text);
 		if (!readable)
 			table->fProblems.push_back("cannot read /proc/self/mountinfo");
 	}

@@ -225,6 +225,47 @@ TEST_F(NodeInfoTest, TrackerIconSourcesInOrder)
 	EXPECT_EQ(TrackerIcon(doc, B_LARGE_ICON), TrackerIcon(plain, B_LARGE_ICON));
 }
 
+// The application's type and the file's own are read together: whichever
+// comes first with an icon of the size asked for wins, however the
+// signature is spelled, and a name that is no type is passed over.
+TEST_F(NodeInfoTest, TheApplicationsTypeComesBeforeTheFilesOwnAtEachSize)
+{
+	const char* docType = "text/x-test-orderdoc";
+	SetTypeIcon("application/x-vnd.test-largeonly", B_LARGE_ICON, 40);
+	SetTypeIcon("application/x-vnd.test-spelled", B_MINI_ICON, 50);
+	ASSERT_EQ(BMimeType("application/x-vnd.test-bare").Install(), B_OK);
+	SetTypeIcon(docType, B_MINI_ICON, 20);
+	SetTypeIcon(docType, B_LARGE_ICON, 21);
+	const struct {
+		const char* signature;
+		icon_size size;
+		uint8 seed;
+	} kCases[] = {
+		{"application/x-vnd.test-bare", B_MINI_ICON, 20},	// installed, no icon
+		{"application/x-vnd.test-missing", B_MINI_ICON, 20},	// not installed
+		{"application/x-vnd.test-largeonly", B_MINI_ICON, 20},
+		{"application/x-vnd.test-largeonly", B_LARGE_ICON, 40},
+		{"application/X-VND.Test-Spelled", B_MINI_ICON, 50},
+		{"application", B_MINI_ICON, 20},	// a supertype alone
+		{"text/x-test-orderdoc", B_LARGE_ICON, 21},	// the same as the type
+	};
+	int index = 0;
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(std::string(test.signature) + (test.size == B_MINI_ICON ? " mini" : " large"));
+		std::string path = MakeFile(("file" + std::to_string(index++)).c_str());
+		{
+			BNode node(path.c_str());
+			BNodeInfo info(&node);
+			// As another program may write it: a supertype alone included.
+			size_t length = strlen(test.signature) + 1;
+			ASSERT_EQ(node.WriteAttr("BEOS:APP_SIG", B_MIME_STRING_TYPE, 0, test.signature,
+				length), static_cast<ssize_t>(length));
+			ASSERT_EQ(info.SetType(docType), B_OK);
+		}
+		EXPECT_EQ(TrackerIcon(path, test.size), PaintedPixels(test.size, test.seed));
+	}
+}
+
 TEST_F(NodeInfoTest, GenericIconsForEachKind)
 {
 	std::string file = MakeFile("file");

@@ -174,6 +174,26 @@ TEST_F(QueryTest, VolumeWithoutQueriesGivesNothing)
 	EXPECT_EQ(AttributeIndex::Reindex(12345, &count), B_BAD_VALUE);
 }
 
+// The program searches again at each rebuild of its menu: a volume that
+// left the table or came into it since the last search is seen at once.
+TEST_F(QueryTest, AVolumeRemovedOrAddedBetweenTwoSearchesIsSeen)
+{
+	const char* signature = "application/x-vnd.test-reader";
+	MakeApp(fFirst + "/Reader", signature);
+	MakeApp(fSecond + "/Reader", signature);
+	const std::vector<std::string> both = {fFirst + "/Reader", fSecond + "/Reader"};
+	const std::vector<std::string> second = {fSecond + "/Reader"};
+	ASSERT_EQ(SearchAllVolumes(AppPredicate(signature)), both);
+
+	fTable->Rewrite({fSecond + " Second attr mime query"});
+	EXPECT_EQ(SearchAllVolumes(AppPredicate(signature)), second);
+	fTable->Rewrite({fFirst + " First attr mime query", fSecond + " Second attr mime query"});
+	EXPECT_EQ(SearchAllVolumes(AppPredicate(signature)), both);
+	// The same line without queries.
+	fTable->Rewrite({fFirst + " First attr mime", fSecond + " Second attr mime query"});
+	EXPECT_EQ(SearchAllVolumes(AppPredicate(signature)), second);
+}
+
 TEST_F(QueryTest, OnlyExecutablesOfThatSignature)
 {
 	const char* signature = "application/x-vnd.test-editor";

@@ -10,4 +10,5 @@
 
 enum class GenericIconKind { kFile, kExecutable, kFolder };
 
-std::vector<uint8> generic_icon(GenericIconKind kind, int32 size);
+// Drawn at the first call for each kind and size, the same bits after.
+const std::vector<uint8>& generic_icon(GenericIconKind kind, int32 size);

@@ -107,6 +107,10 @@ public:
 	// icon of another size.
 	status_t GetIcon(const InstalledType& type, icon_size size, std::vector<uint8>* bits);
 	status_t SetIcon(const InstalledType& type, icon_size size, const std::vector<uint8>* bits);
+	// The icon of the first of the types (installed or not) that has one
+	// of that size, in one statement; B_ENTRY_NOT_FOUND when none has.
+	status_t GetFirstIcon(const std::vector<std::string>& types, icon_size size,
+		std::vector<uint8>* bits);
 	// The types an application type declared, in the order declared.
 	status_t GetSupportedTypes(const InstalledType& type, std::vector<std::string>* types);
 	status_t SetSupportedTypes(const InstalledType& type, const std::vector<std::string>& types);
