@@ -1,6 +1,7 @@
 // AppExecutable: see AppExecutable.h.
 #include "AppExecutable.h"
 
+#include "DesktopSignature.h"
 #include "Entry.h"
 #include "MimeType.h"
 #include "Node.h"
@@ -70,8 +71,13 @@ status_t AppExecutable::Find(const char* urlType, const char* signature, std::st
 {
 	if (signature == nullptr || !BMimeType::IsValid(signature))
 		return B_BAD_VALUE;
-	if (HintOf(urlType, signature, path) || HintOf(signature, signature, path)
-		|| FindByQuery(signature, path))
+	if (HintOf(urlType, signature, path) || HintOf(signature, signature, path))
+		return B_OK;
+	// The file that stands for a desktop entry leads only back to its
+	// signature, which leads to the entry by itself: the volumes are not
+	// queried for it (a query opens the attribute index and reads every
+	// mount).
+	if (!DesktopSignature::IsDesktopSignature(signature) && FindByQuery(signature, path))
 		return B_OK;
 	return B_ENTRY_NOT_FOUND;
 }

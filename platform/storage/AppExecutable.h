@@ -3,7 +3,9 @@
 // menu lists them: the type's app hint, then the application's own hint
 // (which registration sets), when either names an existing file that
 // carries the signature; otherwise the first file of the query for
-// executables with the signature on the volumes that answer queries.
+// executables with the signature on the volumes that answer queries, except
+// for a desktop entry's signature, whose file (DesktopLaunch) is found by
+// the hints only.
 #pragma once
 
 #include <string>

@@ -45,21 +45,29 @@ bool Walk(const std::string& folder, const std::string& relative, int depth,
 	DIR* directory = opendir(path.c_str());
 	if (directory == nullptr)
 		return errno == ENOENT;
-	std::vector<std::string> names;
+	std::vector<std::pair<std::string, unsigned char>> names;
 	while (const dirent* entry = readdir(directory)) {
 		std::string name = entry->d_name;
 		if (name != "." && name != "..")
-			names.push_back(name);
+			names.push_back({name, entry->d_type});
 	}
 	closedir(directory);
-	for (const std::string& name : names) {
+	// The folder's listing tells most kinds (a desktop holds hundreds of
+	// entries, each a stat less); a link, and whatever a file system does
+	// not tell, is looked at through stat, which follows links.
+	for (const auto& [name, kind] : names) {
 		std::string child = relative.empty() ? name : relative + "/" + name;
-		std::string childPath = folder + "/" + child;
-		if (stat(childPath.c_str(), &info) != 0)
-			continue;
-		if (S_ISDIR(info.st_mode))
+		bool isFolder = kind == DT_DIR;
+		bool isFile = kind == DT_REG;
+		if (!isFolder && !isFile) {
+			if (stat((folder + "/" + child).c_str(), &info) != 0)
+				continue;
+			isFolder = S_ISDIR(info.st_mode);
+			isFile = S_ISREG(info.st_mode);
+		}
+		if (isFolder)
 			Walk(folder, child, depth + 1, visited, found, read);
-		else if (S_ISREG(info.st_mode) && HasExtension(name))
+		else if (isFile && HasExtension(name))
 			found->push_back({depth, child});
 	}
 	return true;
@@ -78,6 +86,25 @@ std::vector<std::string> DesktopEntryIndex::Folders()
 void DesktopEntryIndex::Scan(const std::vector<std::string>& folders,
 	const MessagesLocale& locale)
 {
+	ScanMatching(folders, locale, nullptr);
+}
+
+void DesktopEntryIndex::ScanFor(const std::vector<std::string>& folders,
+	const MessagesLocale& locale, const std::string& id)
+{
+	// Letters keep their case in a signature and escapes are never
+	// letters, so two IDs' keys are equal exactly when their signatures'
+	// are.
+	const std::string key = DesktopSignature::CollisionKey(id);
+	ScanMatching(folders, locale, &key);
+}
+
+// An ID shadows only the same ID, and its signature can meet only that of
+// an ID equal to it up to case: the other files change nothing of the
+// answer for such IDs, and are not read.
+void DesktopEntryIndex::ScanMatching(const std::vector<std::string>& folders,
+	const MessagesLocale& locale, const std::string* onlyKey)
+{
 	fEntries.clear();
 	fSkipped.clear();
 	fFoldersRead.clear();
@@ -86,8 +113,10 @@ void DesktopEntryIndex::Scan(const std::vector<std::string>& folders,
 	for (const std::string& folder : folders) {
 		std::vector<Candidate> candidates;
 		Collect(folder, &candidates);
-		for (const Candidate& candidate : candidates)
-			Add(candidate, locale);
+		for (const Candidate& candidate : candidates) {
+			if (onlyKey == nullptr || DesktopSignature::CollisionKey(candidate.id) == *onlyKey)
+				Add(candidate, locale);
+		}
 	}
 	fTakenIDs.clear();
 	fTakenKeys.clear();

@@ -99,7 +99,7 @@ status_t DesktopLaunch::Launch(const char* signature, const char* url, pid_t* ch
 		|| DesktopSignature::ToDesktopID(signature, &id) != B_OK)
 		return Fail(B_BAD_VALUE, "not the signature of a desktop entry", error);
 	DesktopEntryIndex index;
-	index.Scan(DesktopEntryIndex::Folders(), MessagesLocale::Current());
+	index.ScanFor(DesktopEntryIndex::Folders(), MessagesLocale::Current(), id);
 	const DesktopEntry* entry = index.Find(id);
 	if (entry == nullptr)
 		return Fail(B_ENTRY_NOT_FOUND, "no usable desktop entry " + id + " is installed", error);

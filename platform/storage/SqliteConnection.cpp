@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "CheckStamp.h"
 #include "PercentEncoding.h"
 
 namespace {
@@ -218,6 +219,7 @@ SqliteConnection::SqliteConnection()
 	fDepth(0),
 	fWriting(false),
 	fReadOnly(false),
+	fKeepsStamp(false),
 	fWriteFailure(B_OK)
 {
 }
@@ -240,6 +242,7 @@ SqliteConnection::Open(const std::string& path, const Options& options)
 
 	fPath = path;
 	fBusyTimeoutMs = options.busyTimeoutMs;
+	fKeepsStamp = options.checkFirst;
 	status_t status = Connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, options);
 	if (status != B_OK && CannotWrite(status) && OpenReadOnly(options) == B_OK) {
 		fReadOnly = true;
@@ -285,7 +288,8 @@ SqliteConnection::Connect(const std::string& name, int flags, const Options& opt
 // The last connection to close folds the log into the file and removes the
 // log and its index. One that changed nothing leaves both as it found
 // them: a reader neither flushes nor makes and removes side files, and a
-// log with content is folded in by the next writer to close.
+// log with content is folded in by the next writer to close, which then
+// stamps the file as it left it.
 void
 SqliteConnection::CloseHandle()
 {
@@ -293,10 +297,14 @@ SqliteConnection::CloseHandle()
 		sqlite3_finalize(cached.statement);
 	fStatements.clear();
 	fRecent.clear();
-	if (fHandle != nullptr && sqlite3_total_changes64(fHandle) == 0)
+	bool wrote = fHandle != nullptr && sqlite3_total_changes64(fHandle) > 0;
+	if (fHandle != nullptr && !wrote)
 		sqlite3_db_config(fHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+	bool vouched = wrote && KnowsSound();
 	sqlite3_close_v2(fHandle);
 	fHandle = nullptr;
+	if (vouched)
+		CheckStamp::Record(fPath);
 }
 
 
@@ -411,14 +419,19 @@ SqliteConnection::GiveBack(sqlite3_stmt* statement)
 }
 
 
+// The whole-file check reads every page, which at a large file costs more
+// than all the rest of a lookup: it runs only when the file's stamp does
+// not vouch for it as it is now, and a file that passes gets a new stamp,
+// taken after the switch to WAL, which may write the file's header.
 status_t
 SqliteConnection::Configure(const Options& options)
 {
 	sqlite3_busy_timeout(fHandle, options.busyTimeoutMs);
 	sqlite3_extended_result_codes(fHandle, 0);
 
+	bool check = options.checkFirst && !CheckStamp::Vouches(fPath);
 	status_t status = B_OK;
-	if (options.checkFirst)
+	if (check)
 		status = RetryWhileBusy([this]() { return CheckIntegrity(); });
 	if (status != B_OK)
 		return status;
@@ -428,9 +441,23 @@ SqliteConnection::Configure(const Options& options)
 			return Statement(*this, "PRAGMA journal_mode=WAL").Execute();
 		});
 	}
-	if (status != B_OK)
-		return status;
-	return Statement(*this, "PRAGMA synchronous=NORMAL").Execute();
+	if (status == B_OK)
+		status = Statement(*this, "PRAGMA synchronous=NORMAL").Execute();
+	if (status == B_OK && check)
+		CheckStamp::Record(fPath);
+	return status;
+}
+
+
+// A connection that checks its file knows it sound while its stamp still
+// matches: every change since was one of the platform's own, each stamped
+// when made. Anything else (another program's write, or a process killed
+// before it stamped its commit) leaves the stamp as it was, and the next
+// opening checks the whole file.
+bool
+SqliteConnection::KnowsSound() const
+{
+	return fKeepsStamp && CheckStamp::Matches(fPath);
 }
 
 
@@ -497,12 +524,17 @@ SqliteConnection::Transact(bool write, const std::function<status_t()>& body)
 		status_t status = Statement(*this, write ? "BEGIN IMMEDIATE" : "BEGIN").Execute();
 		if (status != B_OK)
 			return status;
+		// Asked while no other writer can commit: a stamp that matches now
+		// stays true of the file up to this commit.
+		bool vouched = write && KnowsSound();
 		status = RunBody(write, body);
 		if (status == B_OK)
 			status = Statement(*this, "COMMIT").Execute();
 		// Kept as the other two are: a read that finds nothing ends here.
 		if (status != B_OK && !sqlite3_get_autocommit(fHandle))
 			Statement(*this, "ROLLBACK").Execute();
+		if (status == B_OK && vouched)
+			CheckStamp::Record(fPath);
 		return status;
 	});
 }

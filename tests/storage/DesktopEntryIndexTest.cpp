@@ -150,6 +150,60 @@ TEST(DesktopEntryIndexTest, IDsThatDifferOnlyInCaseKeepTheFirstByLookupOrder)
 	}
 }
 
+// Scanning for one ID reads only the files of IDs equal to it up to case,
+// and answers for it what the whole scan answers: shadowing across and
+// inside folders, an unusable owner, a signature taken by an ID that
+// differs only in case.
+TEST(DesktopEntryIndexTest, ScanningForOneIDAnswersAsTheWholeScan)
+{
+	storagetest::FixtureDesktop desktop(2);
+	desktop.AddProgram("viewer");
+	desktop.AddEntry(0, "shared.desktop", Entry("User's"));
+	desktop.AddEntry(1, "shared.desktop", Entry("System's"));
+	desktop.AddEntry(0, "gone.desktop", Entry("Gone", "viewer %u", "Hidden=true"));
+	desktop.AddEntry(1, "gone.desktop", Entry("Gone"));
+	desktop.AddEntry(0, "broken.desktop", Entry("Broken", "viewer %z"));
+	desktop.AddEntry(2, "broken.desktop", Entry("Fine"));
+	desktop.AddEntry(2, "x-y.desktop", Entry("Shallow"));
+	desktop.AddEntry(2, "x/y.desktop", Entry("Deep one"));
+	desktop.AddEntry(1, "kde/konq.desktop", Entry("Konqueror"));
+	desktop.AddEntry(0, "org.example.viewer.desktop", Entry("User's viewer"));
+	desktop.AddEntry(1, "org.example.Viewer.desktop", Entry("System's viewer"));
+	desktop.AddEntry(0, "Tool.desktop", Entry("Hidden tool", "viewer %u", "Hidden=true"));
+	desktop.AddEntry(1, "tool.desktop", Entry("Tool"));
+	desktop.AddEntry(1, "Mail.desktop", Entry("Upper"));
+	desktop.AddEntry(1, "mail.desktop", Entry("Lower"));
+	std::string other = desktop.AddEntry(1, "other.desktop", Entry("Other"));
+
+	DesktopEntryIndex whole;
+	whole.Scan(DesktopEntryIndex::Folders(), MessagesLocale(""));
+	for (const char* id : {"shared.desktop", "gone.desktop", "broken.desktop", "x-y.desktop",
+			"kde-konq.desktop", "org.example.viewer.desktop", "org.example.Viewer.desktop",
+			"Tool.desktop", "tool.desktop", "Mail.desktop", "mail.desktop", "other.desktop",
+			"missing.desktop"}) {
+		SCOPED_TRACE(id);
+		DesktopEntryIndex one;
+		one.ScanFor(DesktopEntryIndex::Folders(), MessagesLocale(""), id);
+		const DesktopEntry* expected = whole.Find(id);
+		const DesktopEntry* found = one.Find(id);
+		ASSERT_EQ(found == nullptr, expected == nullptr);
+		if (found != nullptr) {
+			EXPECT_EQ(found->Path(), expected->Path());
+		}
+		for (const DesktopEntry& entry : one.Entries())
+			EXPECT_EQ(DesktopSignature::CollisionKey(entry.ID()), DesktopSignature::CollisionKey(id));
+		if (std::string(id) != "other.desktop") {
+			EXPECT_EQ(FindSkipped(one, other), nullptr) << "an entry of another ID was read";
+			EXPECT_EQ(one.Find("other.desktop"), nullptr) << "an entry of another ID was read";
+		}
+	}
+	EXPECT_EQ(whole.Find("org.example.Viewer.desktop"), nullptr);
+	EXPECT_EQ(whole.Find("x-y.desktop")->Name(), "Shallow");
+	EXPECT_EQ(whole.Find("tool.desktop")->Name(), "Tool");
+	EXPECT_EQ(whole.Find("Mail.desktop")->Name(), "Upper");
+	EXPECT_EQ(whole.Find("mail.desktop"), nullptr);
+}
+
 TEST(DesktopEntryIndexTest, AnIDTooLongForASignatureIsSkipped)
 {
 	storagetest::FixtureDesktop desktop(1);

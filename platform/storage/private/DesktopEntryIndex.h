@@ -45,6 +45,12 @@ public:
 	// Reads every entry of the folders; a folder that does not exist has
 	// no entries.
 	void Scan(const std::vector<std::string>& folders, const MessagesLocale& locale);
+	// As Scan, but reads only the files whose IDs are the ID up to ASCII
+	// case (the only ones that can own it or take its signature): Find(id)
+	// then answers as after Scan, at the cost of listing the folders, and
+	// the entries and skipped files are those of such IDs alone.
+	void ScanFor(const std::vector<std::string>& folders, const MessagesLocale& locale,
+		const std::string& id);
 
 	// The usable entries, in byte order of their IDs.
 	const std::vector<DesktopEntry>& Entries() const { return fEntries; }
@@ -62,6 +68,10 @@ private:
 		std::string path;
 	};
 
+	// Scan, of the IDs whose collision key (DesktopSignature) is onlyKey,
+	// or of all when it is null.
+	void ScanMatching(const std::vector<std::string>& folders, const MessagesLocale& locale,
+		const std::string* onlyKey);
 	void Collect(const std::string& folder, std::vector<Candidate>* candidates);
 	void Add(const Candidate& candidate, const MessagesLocale& locale);
 

@@ -75,8 +75,9 @@ public:
 
 	struct Options {
 		int busyTimeoutMs;
-		// Runs PRAGMA quick_check before anything is written: a file that
-		// is damaged or not a database is then left exactly as found.
+		// Runs PRAGMA quick_check before anything is written, unless the
+		// file's stamp vouches for it (CheckStamp): a file that is damaged
+		// or not a database is then left exactly as found.
 		bool checkFirst;
 	};
 
@@ -150,6 +151,7 @@ private:
 	// that a host call failed: a full disk is B_DEVICE_FULL.
 	status_t FailureFor(int code) const;
 	status_t CheckIntegrity();
+	bool KnowsSound() const;
 	status_t RetryWhileBusy(const std::function<status_t()>& attempt) const;
 	status_t RunBody(bool write, const std::function<status_t()>& body);
 	status_t TransactNested(bool write, const std::function<status_t()>& body);
@@ -160,6 +162,7 @@ private:
 	int fDepth;	// of the transaction and its savepoints under way
 	bool fWriting;	// the transaction under way began to write
 	bool fReadOnly;	// opened read-only: nothing could be written
+	bool fKeepsStamp;	// checks its file, and stamps it (CheckStamp)
 	status_t fWriteFailure;	// why, answered to every write
 	std::unordered_map<std::string, CachedStatement> fStatements;
 	std::deque<std::string> fRecent;	// the recent texts, least recently used first
