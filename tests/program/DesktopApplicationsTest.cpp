@@ -340,10 +340,10 @@ TEST_F(DesktopApplicationsTest, AnUnwritableFileKeepsTheOldChoiceMarked)
 	if (!unwritable.Holds())
 		GTEST_SKIP() << "this file system cannot make a file unwritable for this user";
 
+	// The click marks the entry at once; the notice of the failed choice
+	// makes the window mark the one that holds.
 	ChooseMenuEntry("Beta Browser");
-	ASSERT_TRUE(WaitForNotice(kHttp));
-	ASSERT_TRUE(WaitForIdle());
-	EXPECT_EQ(MarkedLabel(), "Alpha Browser");
+	EXPECT_TRUE(WaitUntil([&] { return MarkedLabel() == "Alpha Browser"; })) << MarkedLabel();
 	char preferred[B_MIME_TYPE_LENGTH] = "";
 	EXPECT_EQ(BMimeType(kHttp).GetPreferredApp(preferred), B_OK);
 	EXPECT_STREQ(preferred, "application/x-vnd.desktop.alpha");

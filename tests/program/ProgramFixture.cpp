@@ -129,6 +129,13 @@ void ProgramFixture::SetUp()
 
 void ProgramFixture::TearDown()
 {
+	// A test that failed while the pop-up was open leaves the window
+	// tracking it, and a window that tracks a menu cannot close.
+	if (fRunning && Window() != nullptr && MenuField() != nullptr && Menu()->Window() != nullptr
+		&& Menu()->Window() != Window()) {
+		HeadlessScreen::TypeKey("\x1b");
+		WaitForIdle();
+	}
 	if (fRunning)
 		QuitProgram();
 	fflush(stdout);
