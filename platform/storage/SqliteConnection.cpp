@@ -14,6 +14,7 @@
 
 #include "CheckStamp.h"
 #include "PercentEncoding.h"
+#include "SqliteLogFiles.h"
 
 namespace {
 
@@ -273,7 +274,8 @@ status_t
 SqliteConnection::Connect(const std::string& name, int flags, const Options& options)
 {
 	CloseHandle();
-	int code = sqlite3_open_v2(name.c_str(), &fHandle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+	int code = sqlite3_open_v2(name.c_str(), &fHandle, flags | SQLITE_OPEN_NOMUTEX,
+		SqliteLogFiles::Name());
 	if (code != SQLITE_OK)
 		return FailureFor(code);
 	// SQLite opens a file that it may not write read-only by itself. Read

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 #include <Messenger.h>
@@ -142,6 +143,89 @@ TEST_F(MimeProcessTest, AWriterKilledMidWriteLeavesWholeChanges)
 		EXPECT_EQ(installed, raw.Integer("SELECT COUNT(*) FROM changes WHERE which = 32"
 			" AND type LIKE " + pattern));
 	}
+}
+
+
+bool SideFileExists(const char* suffix)
+{
+	return std::filesystem::exists(MimeDatabase::DefaultPath() + suffix);
+}
+
+// The flushes of one write in another process (mime_helper count-flushes),
+// by what the process finds: alone, it folds its log into the file as it
+// closes (the log with its folder entry, then the file); beside an open
+// connection it leaves the log to the last one. The header of an empty log
+// is never flushed on its own, the header that restarts a log over frames
+// already folded in always is.
+TEST_F(MimeProcessTest, AWriteFlushesOnlyWhatKeepsTheFileSound)
+{
+	const struct {
+		const char* name;
+		bool besideAnOpenConnection;
+		bool logFoldedBefore;
+		const char* flushes;
+	} kCases[] = {
+		{"alone", false, false, "log 1 file 1 folder 1 other 0\n"},
+		{"beside a reader, the log empty", true, false, "log 0 file 0 folder 0 other 0\n"},
+		{"beside a reader, the log folded in", true, true, "log 1 file 0 folder 1 other 0\n"},
+	};
+	const char kType[] = "text/x-flushed";
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.name);
+		SetUp();
+		ASSERT_EQ(0, RunHelper({"install", kType}));
+		ASSERT_FALSE(SideFileExists("-wal")) << "the installing writer left its log";
+		std::unique_ptr<RawDatabase> open;
+		if (test.besideAnOpenConnection) {
+			open = std::make_unique<RawDatabase>();
+			ASSERT_EQ(1, open->Integer("SELECT COUNT(*) FROM types"));
+		}
+		if (test.logFoldedBefore) {
+			ASSERT_TRUE(open->Execute("UPDATE types SET short_description = 'folded'"));
+			ASSERT_TRUE(open->Execute("PRAGMA wal_checkpoint(PASSIVE)"));
+		}
+		lwtest::CommandResult write = lwtest::RunProgram(HelperPath(),
+			{"count-flushes", "set-preferred", kType, "application/x-vnd.flushed"});
+		ASSERT_EQ(0, write.exitStatus) << write.errors;
+		EXPECT_EQ(test.flushes, write.output);
+		EXPECT_EQ(test.besideAnOpenConnection, SideFileExists("-wal"));
+		open.reset();
+		char signature[B_MIME_TYPE_LENGTH];
+		ASSERT_EQ(B_OK, BMimeType(kType).GetPreferredApp(signature));
+		EXPECT_STREQ("application/x-vnd.flushed", signature);
+	}
+}
+
+
+// A writer killed right after its first commit into a new log, whose
+// header was never flushed: the next writer to close last folds the log,
+// the killed writer's commits with it, into the file and removes the side
+// files. (This process opens no connection before, so that the writer is
+// the last.)
+TEST_F(MimeProcessTest, ALogLeftByAKilledWriterIsFoldedInByTheNextWriter)
+{
+	const std::string output = lwtest::MakeTemporaryFolder("writer") + "/output";
+	ChildProcess child({HelperPath(), "write-forever", "left/t"}, output);
+	ASSERT_TRUE(child.Started());
+	long last = -1;
+	bool printed = WaitForLines(child, output, 1, &last);
+	kill(child.Id(), SIGKILL);
+	ASSERT_TRUE(child.WaitForExit());
+	ASSERT_TRUE(printed) << "the writer stopped before it was killed";
+	ASSERT_TRUE(SideFileExists("-wal")) << "the killed writer's log is gone";
+
+	lwtest::CommandResult write = lwtest::RunProgram(HelperPath(),
+		{"count-flushes", "set-preferred", "left/t0", "application/x-vnd.next"});
+	ASSERT_EQ(0, write.exitStatus) << write.errors;
+	EXPECT_EQ("log 1 file 1 folder 1 other 0\n", write.output)
+		<< "the log that was left is folded in with one flush of each";
+	EXPECT_FALSE(SideFileExists("-wal"));
+	EXPECT_FALSE(SideFileExists("-shm"));
+	RawDatabase raw;
+	EXPECT_EQ("ok", raw.Text("PRAGMA integrity_check"));
+	EXPECT_GE(raw.Integer("SELECT COUNT(*) FROM types WHERE supertype = 'left'"), last + 1);
+	EXPECT_EQ("d0", raw.Text("SELECT long_description FROM types WHERE name = 'left/t0'"));
+	EXPECT_EQ("application/x-vnd.next", raw.Text("SELECT signature FROM preferred_apps"));
 }
 
 

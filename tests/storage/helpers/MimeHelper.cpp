@@ -14,10 +14,18 @@
 //                                            before the write
 //   mime_helper run-app SIGNATURE            an application that runs until
 //                                            it is killed
+//   mime_helper count-flushes COMMAND...     COMMAND, then, once everything is
+//                                            closed, "log L file F folder D
+//                                            other O": the flushes (fsync,
+//                                            fdatasync) of each kind of file
 // Exit status 0 on success, 1 when a call failed, 2 for bad arguments.
+#include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <Application.h>
@@ -27,6 +35,54 @@
 #include <TypeConstants.h>
 
 namespace {
+
+// #pragma mark - counted flushes
+
+// What a flushed descriptor is: the type database's log or file, a folder.
+enum FlushedKind {
+	kLog,
+	kFile,
+	kFolder,
+	kOther,
+	kKinds,
+};
+
+std::atomic<int> sFlushes[kKinds];
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+	return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+FlushedKind KindOf(int descriptor)
+{
+	struct stat info;
+	if (fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode))
+		return kFolder;
+	char path[PATH_MAX];
+	ssize_t length = readlink(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), path,
+		sizeof(path));
+	std::string name(path, length > 0 ? length : 0);
+	if (EndsWith(name, "/types.sqlite-wal"))
+		return kLog;
+	return EndsWith(name, "/types.sqlite") ? kFile : kOther;
+}
+
+int CountedFlush(const char* name, int descriptor)
+{
+	sFlushes[KindOf(descriptor)]++;
+	auto host = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, name));
+	return host(descriptor);
+}
+
+void PrintFlushes()
+{
+	printf("log %d file %d folder %d other %d\n", sFlushes[kLog].load(), sFlushes[kFile].load(),
+		sFlushes[kFolder].load(), sFlushes[kOther].load());
+	fflush(stdout);
+}
+
+// #pragma mark - commands
 
 int Fail(const char* what, status_t status)
 {
@@ -118,9 +174,7 @@ int RunApp(const char* signature)
 	return 0;
 }
 
-}	// namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
 	std::string command = argc > 1 ? argv[1] : "";
 	if (command == "install" && (argc == 3 || argc == 4))
@@ -141,4 +195,29 @@ int main(int argc, char** argv)
 		return RunApp(argv[2]);
 	fprintf(stderr, "mime_helper: bad arguments\n");
 	return 2;
+}
+
+}	// namespace
+
+// The helper's own fsync and fdatasync stand in for the C library's, for
+// SQLite as for every other caller, and count each flush by its file.
+extern "C" int fsync(int descriptor)
+{
+	return CountedFlush("fsync", descriptor);
+}
+
+extern "C" int fdatasync(int descriptor)
+{
+	return CountedFlush("fdatasync", descriptor);
+}
+
+int main(int argc, char** argv)
+{
+	// Registered before the database is first opened, so printed after it
+	// is closed at exit, its last flushes counted.
+	if (argc > 1 && std::string(argv[1]) == "count-flushes") {
+		atexit(PrintFlushes);
+		return Run(argc - 1, argv + 1);
+	}
+	return Run(argc, argv);
 }
