@@ -248,6 +248,11 @@ bool MimeWatcher::DeliverNew(bool idle)
 	if (fPosition - fRecordedPosition >= kRecordInterval
 		|| (idle && fPosition != fRecordedPosition))
 		RecordPosition();
+	// At idle the log is folded into the file here, with its flushes, so
+	// that this process's connections close without a checkpoint of their
+	// own: a program ends without waiting for the disk.
+	if (idle)
+		fReader.Checkpoint();
 	if (!fTargets.empty())
 		return true;
 	ForgetReader();

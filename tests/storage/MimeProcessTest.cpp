@@ -229,6 +229,52 @@ TEST_F(MimeProcessTest, ALogLeftByAKilledWriterIsFoldedInByTheNextWriter)
 }
 
 
+// A process that watches, as the program does: when it has written, its
+// watcher folds the log into the file once idle (one flush of the log with
+// its folder entry, one of the file), and the process ends without flushing
+// the file, its change in the file itself; the one flush left at the end is
+// the header of the log that the watcher's withdrawal restarts. A process
+// that only watched flushes nothing at all.
+TEST_F(MimeProcessTest, AWatchingWriterIsFoldedInAtIdleAndEndsWithoutAFlush)
+{
+	const struct {
+		const char* signature;
+		const char* flushes;	// at idle, then at the end
+		const char* inTheFile;
+	} kCases[] = {
+		{"application/x-vnd.folded",
+			"log 1 file 1 folder 1 other 0\nlog 2 file 1 folder 1 other 0\n",
+			"application/x-vnd.folded"},
+		{"--none", "log 0 file 0 folder 0 other 0\nlog 0 file 0 folder 0 other 0\n", ""},
+	};
+	const char kType[] = "text/x-folded";
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.signature);
+		SetUp();
+		ASSERT_EQ(0, RunHelper({"install", kType}));
+		lwtest::CommandResult run = lwtest::RunProgram(HelperPath(),
+			{"count-flushes", "write-watching", kType, test.signature});
+		ASSERT_EQ(0, run.exitStatus) << run.errors;
+		EXPECT_EQ(test.flushes, run.output);
+
+		// The file, read without its log.
+		sqlite3* file = nullptr;
+		ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(("file:" + MimeDatabase::DefaultPath()
+			+ "?immutable=1").c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+			nullptr));
+		sqlite3_stmt* query = nullptr;
+		ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(file,
+			"SELECT group_concat(signature) FROM preferred_apps", -1, &query, nullptr));
+		ASSERT_EQ(SQLITE_ROW, sqlite3_step(query));
+		const unsigned char* signatures = sqlite3_column_text(query, 0);
+		EXPECT_STREQ(test.inTheFile,
+			signatures != nullptr ? reinterpret_cast<const char*>(signatures) : "");
+		sqlite3_finalize(query);
+		sqlite3_close(file);
+	}
+}
+
+
 // A file that is not a database, or a database with damaged pages: every
 // call answers an error, nothing crashes, and the file stays as it was.
 TEST_F(MimeProcessTest, ADamagedFileGivesErrorsAndIsLeftAlone)

@@ -14,6 +14,13 @@
 //                                            before the write
 //   mime_helper run-app SIGNATURE            an application that runs until
 //                                            it is killed
+//   mime_helper write-watching TYPE SIGNATURE|--none
+//                                            sets the preferred application
+//                                            (or not) while watching, waits
+//                                            until the log is folded into
+//                                            the file (or a while), prints
+//                                            the flushes so far (as below),
+//                                            stops watching and ends
 //   mime_helper count-flushes COMMAND...     COMMAND, then, once everything is
 //                                            closed, "log L file F folder D
 //                                            other O": the flushes (fsync,
@@ -23,6 +30,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <string>
 #include <sys/stat.h>
@@ -165,6 +173,32 @@ int TimedWrites(const std::string& prefix, long count, long intervalMicroseconds
 	return 0;
 }
 
+// Watches and reads (as the program does), sets the preferred application
+// unless signature is "--none", and waits until the watcher has folded the
+// log into the file, or for four of its ticks when nothing was written.
+int WriteWatching(const char* type, const char* signature)
+{
+	BLooper* looper = new BLooper("notices");
+	looper->Run();
+	BMessenger target(nullptr, looper);
+	status_t status = BMimeType::StartWatching(target);
+	// Read first, as the program does: its connection is the one that
+	// closes last.
+	if (status == B_OK && !BMimeType(type).IsInstalled())
+		status = B_ENTRY_NOT_FOUND;
+	bool writes = strcmp(signature, "--none") != 0;
+	if (status == B_OK && writes)
+		status = BMimeType(type).SetPreferredApp(signature);
+	bigtime_t deadline = system_time() + (writes ? 10000000 : 2000000);
+	while (status == B_OK && sFlushes[kFile] == 0 && system_time() < deadline)
+		usleep(10000);
+	PrintFlushes();
+	BMimeType::StopWatching(target);
+	looper->Lock();
+	looper->Quit();
+	return status == B_OK ? 0 : Fail("watching and writing", status);
+}
+
 int RunApp(const char* signature)
 {
 	BApplication app(signature);
@@ -191,6 +225,8 @@ int Run(int argc, char** argv)
 		return WriteForever(argv[2]);
 	if (command == "timed-writes" && argc == 5)
 		return TimedWrites(argv[2], atol(argv[3]), atol(argv[4]));
+	if (command == "write-watching" && argc == 4)
+		return WriteWatching(argv[2], argv[3]);
 	if (command == "run-app" && argc == 3)
 		return RunApp(argv[2]);
 	fprintf(stderr, "mime_helper: bad arguments\n");
