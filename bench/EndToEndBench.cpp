@@ -148,20 +148,30 @@ bool AwaitEnd(pid_t process)
 	return ready == 1;
 }
 
+// What happened to the type database while the window was open.
+enum SessionChange {
+	kNothingChanged,
+	// Another process changed a preferred application.
+	kChangedByAnother,
+	// The program's first start in a new data folder made the database and
+	// wrote its standard types.
+	kFirstStart,
+};
+
 // The close request (WM_DELETE_WINDOW) until the process has ended, with
-// the window open range(0) ms after its first frame; with range(1), another
-// process changes a preferred application meanwhile, so that the
-// program's connections close with a log to fold into the file. The
-// median and the extremes of the runs are counters.
+// the window open range(0) ms after its first frame and range(1) a
+// SessionChange. The median and the extremes of the runs are counters.
 void BM_CloseRequestToExitOnX11(benchmark::State& state)
 {
 	std::vector<double> runs;
 	for (auto _ : state) {
+		if (state.range(1) == kFirstStart)
+			setenv("XDG_DATA_HOME", lwtest::MakeTemporaryFolder("data").c_str(), 1);
 		lwtest::ChildProcess program;
 		unsigned long window = 0;
 		if (!LaunchAndWaitForFirstFrame(program, &window, state))
 			return;
-		if (state.range(1) != 0) {
+		if (state.range(1) == kChangedByAnother) {
 			lwtest::RunCommand({Lw(), "types", "set-preferred", "application/x-vnd.Be.URL.http",
 				"application/x-vnd.close-bench." + std::to_string(runs.size())});
 		}
@@ -181,8 +191,9 @@ void BM_CloseRequestToExitOnX11(benchmark::State& state)
 	state.counters["max_ms"] = runs.back();
 }
 BENCHMARK(BM_CloseRequestToExitOnX11)->UseManualTime()->Unit(benchmark::kMillisecond)
-	->Iterations(20)->ArgNames({"open_ms", "write"})
-	->Args({0, 0})->Args({1000, 0})->Args({1000, 1});
+	->Iterations(20)->ArgNames({"open_ms", "change"})
+	->Args({0, kNothingChanged})->Args({1000, kNothingChanged})
+	->Args({2000, kChangedByAnother})->Args({2000, kFirstStart});
 
 }	// namespace
 
