@@ -59,7 +59,8 @@ std::atomic<int> sFlushes[kKinds];
 
 bool EndsWith(const std::string& text, const std::string& end)
 {
-	return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+	return text.size() >= end.size()
+		&& text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 FlushedKind KindOf(int descriptor)
