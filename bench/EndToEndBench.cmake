@@ -3,5 +3,5 @@
 if(TARGET lw_e2e_helpers AND TARGET Linkwright)
 	add_executable(bench_e2e ${CMAKE_CURRENT_LIST_DIR}/EndToEndBench.cpp)
 	target_link_libraries(bench_e2e PRIVATE lw_e2e_helpers benchmark::benchmark)
-	add_dependencies(bench_e2e Linkwright)
+	add_dependencies(bench_e2e Linkwright lw)
 endif()

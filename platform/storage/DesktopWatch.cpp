@@ -77,11 +77,16 @@ status_t DesktopWatch::Start(const std::string& databasePath)
 	return B_OK;
 }
 
-void DesktopWatch::AddWatches()
+void DesktopWatch::RemoveWatches()
 {
 	for (const auto& [descriptor, watch] : fWatches)
 		inotify_rm_watch(fInotify, descriptor);
 	fWatches.clear();
+}
+
+void DesktopWatch::AddWatches()
+{
+	RemoveWatches();
 	for (const std::string& folder : DesktopEntryIndex::Folders())
 		AddWatch(folder, Watched::kApplications);
 	for (const std::string& folder : BaseFolders::Config())

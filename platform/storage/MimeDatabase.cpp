@@ -177,6 +177,11 @@ status_t MimeDatabase::Transact(bool write, const std::function<status_t()>& bod
 	return fConnection.Transact(write, body);
 }
 
+status_t MimeDatabase::Checkpoint()
+{
+	return fConnection.Checkpoint();
+}
+
 status_t MimeDatabase::CreateSchema()
 {
 	// Read first: a database that has its schema opens without a write, and

@@ -38,6 +38,7 @@ MimeWatcher::MimeWatcher()
 	fRunning(false),
 	fStop(false),
 	fInotify(-1),
+	fFolderWatch(-1),
 	fFolderChanged(false),
 	fPosition(0),
 	fRecordedPosition(0),
@@ -141,7 +142,7 @@ status_t MimeWatcher::StartThread()
 	fInotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
 	if (fInotify >= 0) {
 		std::string folder = std::filesystem::path(path).parent_path().string();
-		inotify_add_watch(fInotify, folder.c_str(),
+		fFolderWatch = inotify_add_watch(fInotify, folder.c_str(),
 			IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_DELETE);
 		loop->AddWatcher(fInotify, [this] { HandleFolderEvents(); });
 	}
@@ -172,6 +173,14 @@ void MimeWatcher::StopThread()
 		fLoop->Quit();
 		fThread.join();
 	}
+	// Both instances' watches go before either instance is closed, so that
+	// the kernel frees them all in one grace period (see
+	// DesktopWatch::RemoveWatches), which a program's end waits for.
+	if (fDesktopWatch)
+		fDesktopWatch->RemoveWatches();
+	if (fFolderWatch >= 0)
+		inotify_rm_watch(fInotify, fFolderWatch);
+	fFolderWatch = -1;
 	fDesktopWatch.reset();
 	fLoop.reset();
 	if (fInotify >= 0)
@@ -248,6 +257,11 @@ bool MimeWatcher::DeliverNew(bool idle)
 	if (fPosition - fRecordedPosition >= kRecordInterval
 		|| (idle && fPosition != fRecordedPosition))
 		RecordPosition();
+	// At idle the log is folded into the file here, with its flushes, so
+	// that this process's connections close without a checkpoint of their
+	// own: a program ends without waiting for the disk.
+	if (idle)
+		fReader.Checkpoint();
 	if (!fTargets.empty())
 		return true;
 	ForgetReader();

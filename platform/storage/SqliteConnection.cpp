@@ -8,12 +8,15 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
 
 #include "CheckStamp.h"
 #include "PercentEncoding.h"
+#include "SqliteLogFiles.h"
 
 namespace {
 
@@ -37,6 +40,49 @@ bool HoldsWholeDatabase(const std::string& path)
 			return false;
 	}
 	return true;
+}
+
+// What this process knows of each file's log: how many write transactions
+// its connections have committed to it, and how many of the first of them
+// a checkpoint has folded into the file since, entirely.
+struct LogRecord {
+	uint64 commits = 0;
+	uint64 folded = 0;
+};
+
+// Kept for the life of the process: connections close at its exit, in
+// any order with other static objects.
+std::map<std::string, LogRecord>& LogRecords(std::unique_lock<std::mutex>* lock)
+{
+	static std::mutex* sLock = new std::mutex;
+	static auto* sRecords = new std::map<std::string, LogRecord>;
+	*lock = std::unique_lock<std::mutex>(*sLock);
+	return *sRecords;
+}
+
+uint64 NoteCommit(const std::string& path)
+{
+	std::unique_lock<std::mutex> lock;
+	return ++LogRecords(&lock)[path].commits;
+}
+
+uint64 CommitsSoFar(const std::string& path)
+{
+	std::unique_lock<std::mutex> lock;
+	return LogRecords(&lock)[path].commits;
+}
+
+void NoteFolded(const std::string& path, uint64 commits)
+{
+	std::unique_lock<std::mutex> lock;
+	LogRecord& record = LogRecords(&lock)[path];
+	record.folded = std::max(record.folded, commits);
+}
+
+uint64 FoldedSoFar(const std::string& path)
+{
+	std::unique_lock<std::mutex> lock;
+	return LogRecords(&lock)[path].folded;
 }
 
 bool IsPlainInUri(unsigned char c)
@@ -220,7 +266,10 @@ SqliteConnection::SqliteConnection()
 	fWriting(false),
 	fReadOnly(false),
 	fKeepsStamp(false),
-	fWriteFailure(B_OK)
+	fWriteFailure(B_OK),
+	fLastCommit(0),
+	fCommits(0),
+	fOthersFolded(0)
 {
 }
 
@@ -273,7 +322,8 @@ status_t
 SqliteConnection::Connect(const std::string& name, int flags, const Options& options)
 {
 	CloseHandle();
-	int code = sqlite3_open_v2(name.c_str(), &fHandle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+	int code = sqlite3_open_v2(name.c_str(), &fHandle, flags | SQLITE_OPEN_NOMUTEX,
+		SqliteLogFiles::Name());
 	if (code != SQLITE_OK)
 		return FailureFor(code);
 	// SQLite opens a file that it may not write read-only by itself. Read
@@ -286,10 +336,12 @@ SqliteConnection::Connect(const std::string& name, int flags, const Options& opt
 
 
 // The last connection to close folds the log into the file and removes the
-// log and its index. One that changed nothing leaves both as it found
-// them: a reader neither flushes nor makes and removes side files, and a
-// log with content is folded in by the next writer to close, which then
-// stamps the file as it left it.
+// log and its index. One that changed nothing, or whose changes a
+// checkpoint has folded in already, leaves both as it found them: a reader
+// neither flushes nor makes and removes side files, a program whose
+// watcher folded its changes in at idle closes without a flush, and a log
+// with content is folded in by the next writer to close, which then stamps
+// the file as it left it.
 void
 SqliteConnection::CloseHandle()
 {
@@ -298,13 +350,23 @@ SqliteConnection::CloseHandle()
 	fStatements.clear();
 	fRecent.clear();
 	bool wrote = fHandle != nullptr && sqlite3_total_changes64(fHandle) > 0;
-	if (fHandle != nullptr && !wrote)
+	if (fHandle != nullptr && (!wrote || ChangesAreFolded()))
 		sqlite3_db_config(fHandle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 	bool vouched = wrote && KnowsSound();
 	sqlite3_close_v2(fHandle);
 	fHandle = nullptr;
 	if (vouched)
 		CheckStamp::Record(fPath);
+	fLastCommit = 0;
+	fCommits = 0;
+	fOthersFolded = 0;
+}
+
+
+bool
+SqliteConnection::ChangesAreFolded() const
+{
+	return fLastCommit != 0 && fLastCommit <= FoldedSoFar(fPath);
 }
 
 
@@ -481,6 +543,29 @@ SqliteConnection::ExecuteScript(const char* sql)
 }
 
 
+status_t
+SqliteConnection::Checkpoint()
+{
+	if (fHandle == nullptr || fReadOnly)
+		return B_OK;
+	uint64 commits = CommitsSoFar(fPath);
+	if (commits - fCommits == fOthersFolded)
+		return B_OK;
+	int logFrames = 0;
+	int foldedFrames = 0;
+	int code = sqlite3_wal_checkpoint_v2(fHandle, nullptr, SQLITE_CHECKPOINT_PASSIVE,
+		&logFrames, &foldedFrames);
+	if (code != SQLITE_OK)
+		return FailureFor(code);
+	// A file not in WAL mode answers -1 for both.
+	if (logFrames >= 0 && foldedFrames == logFrames) {
+		NoteFolded(fPath, commits);
+		fOthersFolded = commits - fCommits;
+	}
+	return B_OK;
+}
+
+
 int64
 SqliteConnection::LastInsertId() const
 {
@@ -530,6 +615,10 @@ SqliteConnection::Transact(bool write, const std::function<status_t()>& body)
 		status = RunBody(write, body);
 		if (status == B_OK)
 			status = Statement(*this, "COMMIT").Execute();
+		if (status == B_OK && write) {
+			fLastCommit = NoteCommit(fPath);
+			fCommits++;
+		}
 		// Kept as the other two are: a read that finds nothing ends here.
 		if (status != B_OK && !sqlite3_get_autocommit(fHandle))
 			Statement(*this, "ROLLBACK").Execute();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 #include <Messenger.h>
@@ -141,6 +142,135 @@ TEST_F(MimeProcessTest, AWriterKilledMidWriteLeavesWholeChanges)
 			" AND type LIKE " + pattern));
 		EXPECT_EQ(installed, raw.Integer("SELECT COUNT(*) FROM changes WHERE which = 32"
 			" AND type LIKE " + pattern));
+	}
+}
+
+
+bool SideFileExists(const char* suffix)
+{
+	return std::filesystem::exists(MimeDatabase::DefaultPath() + suffix);
+}
+
+// The flushes of one write in another process (mime_helper count-flushes),
+// by what the process finds: alone, it folds its log into the file as it
+// closes (the log with its folder entry, then the file); beside an open
+// connection it leaves the log to the last one. The header of an empty log
+// is never flushed on its own, the header that restarts a log over frames
+// already folded in always is.
+TEST_F(MimeProcessTest, AWriteFlushesOnlyWhatKeepsTheFileSound)
+{
+	const struct {
+		const char* name;
+		bool besideAnOpenConnection;
+		bool logFoldedBefore;
+		const char* flushes;
+	} kCases[] = {
+		{"alone", false, false, "log 1 file 1 folder 1 other 0\n"},
+		{"beside a reader, the log empty", true, false, "log 0 file 0 folder 0 other 0\n"},
+		{"beside a reader, the log folded in", true, true, "log 1 file 0 folder 1 other 0\n"},
+	};
+	const char kType[] = "text/x-flushed";
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.name);
+		SetUp();
+		ASSERT_EQ(0, RunHelper({"install", kType}));
+		ASSERT_FALSE(SideFileExists("-wal")) << "the installing writer left its log";
+		std::unique_ptr<RawDatabase> open;
+		if (test.besideAnOpenConnection) {
+			open = std::make_unique<RawDatabase>();
+			ASSERT_EQ(1, open->Integer("SELECT COUNT(*) FROM types"));
+		}
+		if (test.logFoldedBefore) {
+			ASSERT_TRUE(open->Execute("UPDATE types SET short_description = 'folded'"));
+			ASSERT_TRUE(open->Execute("PRAGMA wal_checkpoint(PASSIVE)"));
+		}
+		lwtest::CommandResult write = lwtest::RunProgram(HelperPath(),
+			{"count-flushes", "set-preferred", kType, "application/x-vnd.flushed"});
+		ASSERT_EQ(0, write.exitStatus) << write.errors;
+		EXPECT_EQ(test.flushes, write.output);
+		EXPECT_EQ(test.besideAnOpenConnection, SideFileExists("-wal"));
+		open.reset();
+		char signature[B_MIME_TYPE_LENGTH];
+		ASSERT_EQ(B_OK, BMimeType(kType).GetPreferredApp(signature));
+		EXPECT_STREQ("application/x-vnd.flushed", signature);
+	}
+}
+
+
+// A writer killed right after its first commit into a new log, whose
+// header was never flushed: the next writer to close last folds the log,
+// the killed writer's commits with it, into the file and removes the side
+// files. (This process opens no connection before, so that the writer is
+// the last.)
+TEST_F(MimeProcessTest, ALogLeftByAKilledWriterIsFoldedInByTheNextWriter)
+{
+	const std::string output = lwtest::MakeTemporaryFolder("writer") + "/output";
+	ChildProcess child({HelperPath(), "write-forever", "left/t"}, output);
+	ASSERT_TRUE(child.Started());
+	long last = -1;
+	bool printed = WaitForLines(child, output, 1, &last);
+	kill(child.Id(), SIGKILL);
+	ASSERT_TRUE(child.WaitForExit());
+	ASSERT_TRUE(printed) << "the writer stopped before it was killed";
+	ASSERT_TRUE(SideFileExists("-wal")) << "the killed writer's log is gone";
+
+	lwtest::CommandResult write = lwtest::RunProgram(HelperPath(),
+		{"count-flushes", "set-preferred", "left/t0", "application/x-vnd.next"});
+	ASSERT_EQ(0, write.exitStatus) << write.errors;
+	EXPECT_EQ("log 1 file 1 folder 1 other 0\n", write.output)
+		<< "the log that was left is folded in with one flush of each";
+	EXPECT_FALSE(SideFileExists("-wal"));
+	EXPECT_FALSE(SideFileExists("-shm"));
+	RawDatabase raw;
+	EXPECT_EQ("ok", raw.Text("PRAGMA integrity_check"));
+	EXPECT_GE(raw.Integer("SELECT COUNT(*) FROM types WHERE supertype = 'left'"), last + 1);
+	EXPECT_EQ("d0", raw.Text("SELECT long_description FROM types WHERE name = 'left/t0'"));
+	EXPECT_EQ("application/x-vnd.next", raw.Text("SELECT signature FROM preferred_apps"));
+}
+
+
+// A process that watches, as the program does: when it has written, its
+// watcher folds the log into the file once idle (one flush of the log with
+// its folder entry, one of the file), and the process ends without flushing
+// the file, its change in the file itself; the one flush left at the end is
+// the header of the log that the watcher's withdrawal restarts. A process
+// that only watched flushes nothing at all.
+TEST_F(MimeProcessTest, AWatchingWriterIsFoldedInAtIdleAndEndsWithoutAFlush)
+{
+	const struct {
+		const char* signature;
+		const char* flushes;	// at idle, then at the end
+		const char* inTheFile;
+	} kCases[] = {
+		{"application/x-vnd.folded",
+			"log 1 file 1 folder 1 other 0\nlog 2 file 1 folder 1 other 0\n",
+			"application/x-vnd.folded"},
+		{"--none", "log 0 file 0 folder 0 other 0\nlog 0 file 0 folder 0 other 0\n", ""},
+	};
+	const char kType[] = "text/x-folded";
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.signature);
+		SetUp();
+		ASSERT_EQ(0, RunHelper({"install", kType}));
+		lwtest::CommandResult run = lwtest::RunProgram(HelperPath(),
+			{"count-flushes", "write-watching", kType, test.signature});
+		ASSERT_EQ(0, run.exitStatus) << run.errors;
+		EXPECT_EQ(test.flushes, run.output);
+
+		// The file, read without its log.
+		sqlite3* file = nullptr;
+		ASSERT_EQ(SQLITE_OK, sqlite3_open_v2(("file:" + MimeDatabase::DefaultPath()
+			+ "?immutable=1").c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+			nullptr));
+		sqlite3_stmt* query = nullptr;
+		ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(file,
+			"SELECT group_concat(signature) FROM preferred_apps", -1, &query, nullptr));
+		ASSERT_EQ(SQLITE_ROW, sqlite3_step(query));
+		const unsigned char* signatures = sqlite3_column_text(query, 0);
+		EXPECT_STREQ(test.inTheFile,
+			signatures != nullptr ? reinterpret_cast<const char*>(signatures) : "");
+		sqlite3_finalize(query);
+		sqlite3_close(file);
 	}
 }
 

@@ -43,6 +43,13 @@ public:
 	// synchronisations write.
 	status_t Start(const std::string& databasePath);
 
+	// Takes every watch off (an object about to go). Closing an inotify
+	// instance waits until the kernel has freed the watches taken off until
+	// then, a grace period that takes up to tens of milliseconds on a busy
+	// machine; the watches of several instances taken off first are freed
+	// in one such wait.
+	void RemoveWatches();
+
 	// How long events must have stopped before a synchronisation starts.
 	static const bigtime_t kSettleTime = 200000;
 

@@ -80,6 +80,8 @@ public:
 
 	// Runs body in a transaction; see SqliteConnection::Transact.
 	status_t Transact(bool write, const std::function<status_t()>& body);
+	// Folds the log into the file; see SqliteConnection::Checkpoint.
+	status_t Checkpoint();
 
 	// Types. B_ENTRY_NOT_FOUND for a type that is not installed;
 	// EnsureType installs it (journalling B_MIME_TYPE_CREATED).

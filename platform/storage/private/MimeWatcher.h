@@ -83,6 +83,7 @@ private:
 	std::unique_ptr<EventLoop> fLoop;	// the thread's, from start to join
 	std::unique_ptr<DesktopWatch> fDesktopWatch;	// on fLoop, for as long
 	int fInotify;
+	int fFolderWatch;	// fInotify's watch of the database's folder
 	bool fFolderChanged;	// the thread's: an inotify event since the last tick
 	MimeDatabase fReader;
 	std::string fPath;	// of the database the thread follows

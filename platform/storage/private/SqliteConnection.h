@@ -119,6 +119,16 @@ public:
 	status_t Transact(bool write, const std::function<status_t()>& body);
 	bool InTransaction() const;
 
+	// Folds the log into the file as far as no reader still needs it,
+	// waiting for nobody (a passive checkpoint), when another connection
+	// of this process has committed since this one last folded it all in:
+	// what this connection writes alone is no reason for the flushes. Once
+	// the whole log is folded in, every connection of this process to the
+	// file whose last commit came before closes without a checkpoint of
+	// its own: its changes are in the file already. Nothing to do where
+	// nothing can be written.
+	status_t Checkpoint();
+
 	// Runs SQL text of one or more statements without parameters (schema).
 	status_t ExecuteScript(const char* sql);
 	// The rowid of the last row this connection inserted.
@@ -155,6 +165,8 @@ private:
 	status_t RetryWhileBusy(const std::function<status_t()>& attempt) const;
 	status_t RunBody(bool write, const std::function<status_t()>& body);
 	status_t TransactNested(bool write, const std::function<status_t()>& body);
+	// Whether every change of this connection has been folded into the file.
+	bool ChangesAreFolded() const;
 
 	sqlite3* fHandle;
 	std::string fPath;
@@ -164,6 +176,13 @@ private:
 	bool fReadOnly;	// opened read-only: nothing could be written
 	bool fKeepsStamp;	// checks its file, and stamps it (CheckStamp)
 	status_t fWriteFailure;	// why, answered to every write
+	// This process's count of commits to the file when this connection
+	// last committed (0: never), see Checkpoint.
+	uint64 fLastCommit;
+	uint64 fCommits;	// of this connection
+	// The commits of the process's other connections when this one last
+	// folded the whole log in.
+	uint64 fOthersFolded;
 	std::unordered_map<std::string, CachedStatement> fStatements;
 	std::deque<std::string> fRecent;	// the recent texts, least recently used first
 };
