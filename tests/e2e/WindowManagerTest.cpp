@@ -278,7 +278,31 @@ protected:
 		return WaitUntil([&] {
 			std::vector<unsigned long> named = Longs(root, check);
 			return named.size() == 1 && Longs(named[0], check) == named;
+		}) && WaitUntilManaging();
+	}
+
+	// The check window comes early in the manager's start: a window mapped
+	// in the next few milliseconds is never managed and stays unmapped. A
+	// probe of the test's own, asked again to be mapped until the manager
+	// lists it among its clients, shows that it has got that far; the probe
+	// is gone again before the program starts.
+	bool WaitUntilManaging()
+	{
+		::Window root = DefaultRootWindow(fDisplay);
+		::Window probe = XCreateSimpleWindow(fDisplay, root, 0, 0, 10, 10, 0, 0, 0);
+		Atom clients = AtomNamed("_NET_CLIENT_LIST");
+		auto listed = [&] {
+			std::vector<unsigned long> managed = Longs(root, clients);
+			return std::find(managed.begin(), managed.end(), probe) != managed.end();
+		};
+		bool managing = WaitUntil([&] {
+			XMapWindow(fDisplay, probe);
+			XSync(fDisplay, False);
+			return WaitFor(listed, 200ms, 5ms);
 		});
+		XDestroyWindow(fDisplay, probe);
+		XSync(fDisplay, False);
+		return WaitUntil([&] { return !listed(); }) && managing;
 	}
 
 	// Starts the program and waits for its window to be shown and active.
