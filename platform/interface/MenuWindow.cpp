@@ -18,11 +18,8 @@ BMenuItem* MenuWindow::Track(BMenu* menu, BRect anchor, BWindow* owner)
 	menu->SelectItem(marked != nullptr && marked->IsEnabled() ? marked : nullptr);
 
 	MenuWindow* window = new MenuWindow(menu, frame, owner);
-	// Marked before the pop-up shows, so that a test waiting for the screen
-	// to settle never sees the owner busy while the menu is open.
-	if (owner != nullptr)
-		owner->SetWaitingForPopup(true);
 	window->Show();
+	window->MarkOwnerWaiting();
 	int32 index = window->WaitForResult();
 
 	window->Lock();
@@ -67,6 +64,26 @@ BRect MenuWindow::PlaceMenu(BMenu* menu, BRect anchor, BWindow* owner)
 	if (leftTop.x + width > screen.right)
 		leftTop.x = std::max(screen.left, screen.right - width);
 	return BRect(leftTop.x, leftTop.y, leftTop.x + width, leftTop.y + height);
+}
+
+// The owner counts as idle while it waits for the pop-up, but only once the
+// pop-up is shown: a window not yet shown counts as idle too, and an
+// observer that saw both idle in between would act on a screen without the
+// menu. Taking the pop-up's lock and giving it back makes whoever waits for
+// the screen to settle look again. A pop-up that already has its result
+// (chosen before this ran) leaves the owner as it is.
+void MenuWindow::MarkOwnerWaiting()
+{
+	if (fOwner == nullptr)
+		return;
+	{
+		std::lock_guard<std::mutex> lock(fResultLock);
+		if (fFinished)
+			return;
+		fOwner->SetWaitingForPopup(true);
+	}
+	if (Lock())
+		Unlock();
 }
 
 int32 MenuWindow::WaitForResult()

@@ -43,6 +43,7 @@ private:
 	MenuWindow(BMenu* menu, BRect frame, BWindow* owner);
 
 	static BRect PlaceMenu(BMenu* menu, BRect anchor, BWindow* owner);
+	void MarkOwnerWaiting();
 	int32 WaitForResult();
 	void Finish(int32 index);
 	bool IsFinished();
