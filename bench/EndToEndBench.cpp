@@ -5,6 +5,13 @@
 // frame (also alone, twenty runs with their median and extremes). The
 // process gets a temporary home, and a volume table of one empty volume so
 // that no mounted file system is searched.
+//
+// The watch costs the program as little as it can: the benchmark hears the
+// window's mapping as an event on a connection of its own (no listing of
+// the screen's windows while the program starts), then reads one column of
+// the window's pixels, the first row's probe and the empty list's, in one
+// request every 100 µs until they differ. A program named as the argument
+// is timed in place of the build tree's Linkwright.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,9 +21,13 @@
 #include <fstream>
 #include <iostream>
 #include <poll.h>
+#include <string>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
+
+#include <X11/Xlib.h>
 
 #include "ChildProcess.h"
 #include "TestEnvironment.h"
@@ -32,12 +43,19 @@ const int kProbeX = 97;
 const int kFirstRowY = 13;
 const int kEmptyListY = 240;
 const auto kLimit = std::chrono::seconds(20);
+const auto kPixelPoll = std::chrono::microseconds(100);
 
 lwtest::VirtualDisplay* sDisplay = nullptr;
+// The benchmark's connection that hears top-level windows being mapped.
+Display* sWatch = nullptr;
+
+// The build tree's, or the one named on the command line (to time two
+// builds in turn in one run).
+std::string sProgram;
 
 std::string Program()
 {
-	return lwtest::BuildDirectory() + "/app/Linkwright";
+	return sProgram.empty() ? lwtest::BuildDirectory() + "/app/Linkwright" : sProgram;
 }
 
 std::string Lw()
@@ -65,39 +83,72 @@ bool Prepare()
 	}
 	setenv("DISPLAY", sDisplay->Name().c_str(), 1);
 	setenv("LW_DISPLAY", "x11", 1);
-	return true;
-}
-
-// Polls until the condition holds or the limit has passed.
-template<typename Condition>
-bool WaitFor(Condition condition)
-{
-	auto deadline = Clock::now() + kLimit;
-	while (!condition()) {
-		if (Clock::now() >= deadline)
-			return false;
-		std::this_thread::sleep_for(std::chrono::microseconds(500));
+	sWatch = XOpenDisplay(sDisplay->Name().c_str());
+	if (sWatch == nullptr) {
+		std::cerr << "bench_e2e: cannot connect to Xvfb\n";
+		return false;
 	}
+	XSelectInput(sWatch, DefaultRootWindow(sWatch), SubstructureNotifyMask);
+	XSync(sWatch, True);
 	return true;
 }
 
-// Starts Linkwright and waits until its window shows the first row.
+// Forgets the mappings heard so far (an earlier launch's).
+void ForgetMappings()
+{
+	XSync(sWatch, True);
+}
+
+// The next top-level window named Linkwright to be mapped, or 0 when none
+// is by the deadline.
+unsigned long WaitForMappedWindow(Clock::time_point deadline)
+{
+	while (Clock::now() < deadline) {
+		while (XPending(sWatch) > 0) {
+			XEvent event;
+			XNextEvent(sWatch, &event);
+			if (event.type != MapNotify)
+				continue;
+			char* name = nullptr;
+			bool named = XFetchName(sWatch, event.xmap.window, &name) != 0 && name != nullptr
+				&& std::string(name) == "Linkwright";
+			if (name != nullptr)
+				XFree(name);
+			if (named)
+				return event.xmap.window;
+		}
+		auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+		pollfd connection = {ConnectionNumber(sWatch), POLLIN, 0};
+		poll(&connection, 1, (int)std::max<long>(left.count(), 1));
+	}
+	return 0;
+}
+
+// Reads the probe column until the first row differs from the empty list.
+bool WaitForFirstRow(lwtest::XScreen& screen, unsigned long window, Clock::time_point deadline)
+{
+	const int height = kEmptyListY - kFirstRowY + 1;
+	while (Clock::now() < deadline) {
+		std::vector<uint32_t> column = screen.Pixels(window, kProbeX, kFirstRowY, 1, height);
+		if (column.size() == (size_t)height && column.front() != column.back())
+			return true;
+		std::this_thread::sleep_for(kPixelPoll);
+	}
+	return false;
+}
+
+// Starts Linkwright and waits until its window shows the first row; the
+// caller has forgotten the mappings heard before.
 bool LaunchAndWaitForFirstFrame(lwtest::ChildProcess& program, unsigned long* window,
 	benchmark::State& state)
 {
-	lwtest::XScreen& screen = sDisplay->Screen();
 	if (!program.Start({Program()})) {
 		state.SkipWithError("cannot start Linkwright");
 		return false;
 	}
-	bool drawn = WaitFor([&] {
-		std::vector<lwtest::TopLevel> windows = screen.MappedWindowsNamed("Linkwright");
-		if (windows.size() != 1)
-			return false;
-		*window = windows[0].id;
-		return screen.Pixel(*window, kProbeX, kFirstRowY)
-			!= screen.Pixel(*window, kProbeX, kEmptyListY);
-	});
+	auto deadline = Clock::now() + kLimit;
+	*window = WaitForMappedWindow(deadline);
+	bool drawn = *window != 0 && WaitForFirstRow(sDisplay->Screen(), *window, deadline);
 	if (!drawn)
 		state.SkipWithError("the window never showed its first row");
 	return drawn;
@@ -117,6 +168,7 @@ void BM_LaunchToFirstFrameOnX11(benchmark::State& state)
 	for (auto _ : state) {
 		lwtest::ChildProcess program;
 		unsigned long window = 0;
+		ForgetMappings();
 		auto launched = Clock::now();
 		if (!LaunchAndWaitForFirstFrame(program, &window, state))
 			return;
@@ -169,6 +221,7 @@ void BM_CloseRequestToExitOnX11(benchmark::State& state)
 			setenv("XDG_DATA_HOME", lwtest::MakeTemporaryFolder("data").c_str(), 1);
 		lwtest::ChildProcess program;
 		unsigned long window = 0;
+		ForgetMappings();
 		if (!LaunchAndWaitForFirstFrame(program, &window, state))
 			return;
 		if (state.range(1) == kChangedByAnother) {
@@ -200,11 +253,19 @@ BENCHMARK(BM_CloseRequestToExitOnX11)->UseManualTime()->Unit(benchmark::kMillise
 int main(int argc, char** argv)
 {
 	benchmark::Initialize(&argc, argv);
+	if (argc > 2) {
+		std::cerr << "usage: bench_e2e [benchmark options] [PROGRAM]\n";
+		return 1;
+	}
+	if (argc == 2)
+		sProgram = argv[1];
 	std::string home = lwtest::TemporaryHome();
 	bool prepared = Prepare();
 	if (prepared)
 		benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
+	if (sWatch != nullptr)
+		XCloseDisplay(sWatch);
 	delete sDisplay;
 	std::error_code ignored;
 	std::filesystem::remove_all(home, ignored);

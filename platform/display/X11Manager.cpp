@@ -5,6 +5,7 @@
 #include "X11Backend.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unistd.h>
 
 #include <X11/Xatom.h>
@@ -23,30 +24,45 @@ const size_t kStartupPiece = 20;
 
 }	// namespace
 
+// In one request and one reply: asked one by one, each atom would wait for
+// the server's answer before the next is sent.
 void X11Backend::InternAtoms()
 {
-	const auto atom = [this](const char* name) { return XInternAtom(fDisplay, name, False); };
-	fAtoms.protocols = atom("WM_PROTOCOLS");
-	fAtoms.deleteWindow = atom("WM_DELETE_WINDOW");
-	fAtoms.ping = atom("_NET_WM_PING");
-	fAtoms.motifHints = atom("_MOTIF_WM_HINTS");
-	fAtoms.netName = atom("_NET_WM_NAME");
-	fAtoms.netIconName = atom("_NET_WM_ICON_NAME");
-	fAtoms.utf8String = atom("UTF8_STRING");
-	fAtoms.icon = atom("_NET_WM_ICON");
-	fAtoms.pid = atom("_NET_WM_PID");
-	fAtoms.clientLeader = atom("WM_CLIENT_LEADER");
-	fAtoms.userTime = atom("_NET_WM_USER_TIME");
-	fAtoms.windowType = atom("_NET_WM_WINDOW_TYPE");
-	fAtoms.typeNormal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
-	fAtoms.typeDialog = atom("_NET_WM_WINDOW_TYPE_DIALOG");
-	fAtoms.typePopupMenu = atom("_NET_WM_WINDOW_TYPE_POPUP_MENU");
-	fAtoms.activeWindow = atom("_NET_ACTIVE_WINDOW");
-	fAtoms.supportingCheck = atom("_NET_SUPPORTING_WM_CHECK");
-	fAtoms.startupId = atom("_NET_STARTUP_ID");
-	fAtoms.startupInfoBegin = atom("_NET_STARTUP_INFO_BEGIN");
-	fAtoms.startupInfo = atom("_NET_STARTUP_INFO");
-	fAtoms.timestamp = atom("_LW_TIMESTAMP");
+	struct Named {
+		const char* name;
+		unsigned long Atoms::*atom;
+	};
+	const Named kNamed[] = {
+		{"WM_PROTOCOLS", &Atoms::protocols},
+		{"WM_DELETE_WINDOW", &Atoms::deleteWindow},
+		{"_NET_WM_PING", &Atoms::ping},
+		{"_MOTIF_WM_HINTS", &Atoms::motifHints},
+		{"_NET_WM_NAME", &Atoms::netName},
+		{"_NET_WM_ICON_NAME", &Atoms::netIconName},
+		{"UTF8_STRING", &Atoms::utf8String},
+		{"_NET_WM_ICON", &Atoms::icon},
+		{"_NET_WM_PID", &Atoms::pid},
+		{"WM_CLIENT_LEADER", &Atoms::clientLeader},
+		{"_NET_WM_USER_TIME", &Atoms::userTime},
+		{"_NET_WM_WINDOW_TYPE", &Atoms::windowType},
+		{"_NET_WM_WINDOW_TYPE_NORMAL", &Atoms::typeNormal},
+		{"_NET_WM_WINDOW_TYPE_DIALOG", &Atoms::typeDialog},
+		{"_NET_WM_WINDOW_TYPE_POPUP_MENU", &Atoms::typePopupMenu},
+		{"_NET_ACTIVE_WINDOW", &Atoms::activeWindow},
+		{"_NET_SUPPORTING_WM_CHECK", &Atoms::supportingCheck},
+		{"_NET_STARTUP_ID", &Atoms::startupId},
+		{"_NET_STARTUP_INFO_BEGIN", &Atoms::startupInfoBegin},
+		{"_NET_STARTUP_INFO", &Atoms::startupInfo},
+		{"_LW_TIMESTAMP", &Atoms::timestamp},
+	};
+	const int kCount = (int)std::size(kNamed);
+	char* names[kCount];
+	for (int index = 0; index < kCount; index++)
+		names[index] = const_cast<char*>(kNamed[index].name);
+	Atom atoms[kCount] = {};
+	XInternAtoms(fDisplay, names, kCount, False, atoms);
+	for (int index = 0; index < kCount; index++)
+		fAtoms.*kNamed[index].atom = atoms[index];
 }
 
 // What every top-level window names as its group and client leader. It

@@ -2,9 +2,7 @@
 // hints and properties, and the copy of its shown pixels to the server.
 #include "X11Window.h"
 
-#include <cstring>
 #include <unistd.h>
-#include <vector>
 
 #include <X11/Xutil.h>
 
@@ -250,32 +248,28 @@ void X11Window::ApplyMotifHints()
 		PropModeReplace, (unsigned char*)hints, 5);
 }
 
+// Straight from the shown pixels, the area picked out of the whole image
+// by XPutImage, with no copy of its own: the shown pixels' lock is a leaf,
+// and a window that presents meanwhile waits only for this request to be
+// written.
 void X11Window::PutPixels(PixelRect area)
 {
 	if (fWindow == 0)
 		return;
-	std::vector<uint32> buffer;
-	{
-		std::lock_guard<std::mutex> guard(fShownLock);
-		area = area.Intersect(fShown.Extent());
-		if (area.IsEmpty())
-			return;
-		buffer.resize((size_t)area.Width() * area.Height());
-		for (int32 y = area.top; y <= area.bottom; y++) {
-			memcpy(&buffer[(size_t)(y - area.top) * area.Width()], fShown.Row(y) + area.left,
-				(size_t)area.Width() * 4);
-		}
-	}
+	std::lock_guard<std::mutex> guard(fShownLock);
+	area = area.Intersect(fShown.Extent());
+	if (area.IsEmpty())
+		return;
 	Display* display = Xd();
 	int screen = DefaultScreen(display);
 	XImage* image = XCreateImage(display, DefaultVisual(display, screen),
-		(unsigned int)DefaultDepth(display, screen), ZPixmap, 0, (char*)buffer.data(),
-		(unsigned int)area.Width(), (unsigned int)area.Height(), 32, area.Width() * 4);
+		(unsigned int)DefaultDepth(display, screen), ZPixmap, 0, (char*)fShown.Row(0),
+		(unsigned int)fShown.Width(), (unsigned int)fShown.Height(), 32, fShown.Width() * 4);
 	if (image == nullptr)
 		return;
-	XPutImage(display, fWindow, fGC, image, 0, 0, area.left, area.top, (unsigned int)area.Width(),
-		(unsigned int)area.Height());
-	image->data = nullptr;	// the buffer is ours
+	XPutImage(display, fWindow, fGC, image, area.left, area.top, area.left, area.top,
+		(unsigned int)area.Width(), (unsigned int)area.Height());
+	image->data = nullptr;	// the pixels are the window's
 	XDestroyImage(image);
 }
 

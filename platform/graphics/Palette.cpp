@@ -6,6 +6,7 @@
 // in the panel greys exact.
 #include "GraphicsDefs.h"
 
+#include <algorithm>
 #include <mutex>
 
 const pattern B_SOLID_HIGH = {{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}};
@@ -32,17 +33,46 @@ int32 Distance(rgb_color a, rgb_color b)
 	return dr * dr * 3 + dg * dg * 4 + db * db * 2;
 }
 
+const int32 kCubeLevels = 6;
+const int32 kCubeStep = 51;
+const int32 kCubeEntries = kCubeLevels * kCubeLevels * kCubeLevels;
+const int32 kGreys = 32;
+
+uint8 GreyLevel(int32 grey)
+{
+	return (uint8)(grey * 255 / (kGreys - 1));
+}
+
+// The nearest entry, the lowest index among equally near ones, from a
+// dozen candidates rather than all 255 entries: the 15-bit map needs it for
+// 32,768 colours, which the start of every program that draws an icon
+// would otherwise wait for. The distance is a sum of one term per channel,
+// so the nearest cube entry is the nearest level on each channel (no value
+// lies halfway between two levels); along the grey ramp it is a parabola,
+// whose lowest ramp entries bracket its lowest point at (3r + 4g + 2b) / 9.
+// The interface entries are few and taken as they are. Every candidate is
+// weighed in the order of its index, so ties go as a full search would.
 uint8 Nearest(const rgb_color* colors, rgb_color color)
 {
-	uint8 best = 0;
-	int32 bestDistance = INT32_MAX;
-	for (int32 index = 0; index < B_TRANSPARENT_MAGIC_CMAP8; index++) {
+	const auto level = [](uint8 value) { return (value + kCubeStep / 2) / kCubeStep; };
+	int32 cube = (level(color.red) * kCubeLevels + level(color.green)) * kCubeLevels
+		+ level(color.blue);
+	uint8 best = (uint8)cube;
+	int32 bestDistance = Distance(colors[cube], color);
+	const auto weigh = [&](int32 index) {
 		int32 distance = Distance(colors[index], color);
 		if (distance < bestDistance) {
 			bestDistance = distance;
 			best = (uint8)index;
 		}
-	}
+	};
+	int32 lowest = (3 * color.red + 4 * color.green + 2 * color.blue) / 9;
+	int32 nearGrey = lowest * (kGreys - 1) / 255;
+	for (int32 grey = std::max(nearGrey - 1, 0); grey <= std::min(nearGrey + 2, kGreys - 1);
+		grey++)
+		weigh(kCubeEntries + grey);
+	for (int32 index = kCubeEntries + kGreys; index < B_TRANSPARENT_MAGIC_CMAP8; index++)
+		weigh(index);
 	return best;
 }
 
@@ -50,16 +80,14 @@ void BuildMap(color_map& map)
 {
 	map.id = 0;
 	int32 index = 0;
-	for (int32 r = 0; r < 6; r++) {
-		for (int32 g = 0; g < 6; g++) {
-			for (int32 b = 0; b < 6; b++)
-				map.color_list[index++] = make_color(r * 51, g * 51, b * 51);
+	for (int32 r = 0; r < kCubeLevels; r++) {
+		for (int32 g = 0; g < kCubeLevels; g++) {
+			for (int32 b = 0; b < kCubeLevels; b++)
+				map.color_list[index++] = make_color(r * kCubeStep, g * kCubeStep, b * kCubeStep);
 		}
 	}
-	for (int32 grey = 0; grey < 32; grey++) {
-		uint8 level = (uint8)(grey * 255 / 31);
-		map.color_list[index++] = make_color(level, level, level);
-	}
+	for (int32 grey = 0; grey < kGreys; grey++)
+		map.color_list[index++] = make_color(GreyLevel(grey), GreyLevel(grey), GreyLevel(grey));
 	for (const rgb_color& entry : kInterfaceEntries)
 		map.color_list[index++] = entry;
 	map.color_list[B_TRANSPARENT_MAGIC_CMAP8] = B_TRANSPARENT_COLOR;

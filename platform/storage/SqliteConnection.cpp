@@ -99,6 +99,22 @@ std::string ImmutableUri(const std::string& path)
 	return "file:" + PercentEncoding::Encode(path, IsPlainInUri) + "?immutable=1";
 }
 
+// Before the first connection of the process, as SQLite takes these only
+// before it is initialised. Each connection's page cache grows page by
+// page as it reads instead of allocating room for 20 pages when it opens,
+// and its lookaside (the pool of small allocations) holds 64 slots, not
+// 100 of 1,200 bytes that are all written when the connection opens: the
+// program's connections read a few pages each, and every one of them cost
+// about 0.2 MB resident from its opening.
+void ConfigureLibrary()
+{
+	static std::once_flag sConfigured;
+	std::call_once(sConfigured, [] {
+		sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+		sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 1200, 64);
+	});
+}
+
 }	// namespace
 
 
@@ -322,6 +338,7 @@ status_t
 SqliteConnection::Connect(const std::string& name, int flags, const Options& options)
 {
 	CloseHandle();
+	ConfigureLibrary();
 	int code = sqlite3_open_v2(name.c_str(), &fHandle, flags | SQLITE_OPEN_NOMUTEX,
 		SqliteLogFiles::Name());
 	if (code != SQLITE_OK)

@@ -1,6 +1,7 @@
 // BBitmap construction rules and pixel access, and the palette behind
 // B_CMAP8.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,50 @@ TEST(BitmapTest, SetBitsChecksSpaceAndLength)
 	BBitmap rgb(BRect(0, 0, 0, 0), B_RGB32);
 	rgb.SetBits(pixel, 4, 0, B_RGB32);
 	EXPECT_EQ(rgb.ColorAt(0, 0), make_color(30, 20, 10, 255));	// no alpha in RGB32
+}
+
+namespace {
+
+// The lowest index among the entries nearest to the colour, by the
+// palette's weighting, searched over every entry but the transparent one.
+uint8 FullSearchNearest(const color_map& map, rgb_color color)
+{
+	uint8 best = 0;
+	int32 bestDistance = INT32_MAX;
+	for (int32 index = 0; index < B_TRANSPARENT_MAGIC_CMAP8; index++) {
+		const rgb_color& entry = map.color_list[index];
+		int32 dr = entry.red - color.red;
+		int32 dg = entry.green - color.green;
+		int32 db = entry.blue - color.blue;
+		int32 distance = dr * dr * 3 + dg * dg * 4 + db * db * 2;
+		if (distance < bestDistance) {
+			bestDistance = distance;
+			best = (uint8)index;
+		}
+	}
+	return best;
+}
+
+}	// namespace
+
+TEST(BitmapTest, PaletteMapsAgreeWithAFullSearch)
+{
+	const color_map& map = *system_colors();
+	auto expand = [](int32 v) { return (uint8)((v << 3) | (v >> 2)); };
+	int32 wrong = 0;
+	for (int32 rgb15 = 0; rgb15 < 32768; rgb15++) {
+		rgb_color color = make_color(expand((rgb15 >> 10) & 31), expand((rgb15 >> 5) & 31),
+			expand(rgb15 & 31));
+		if (map.index_map[rgb15] != FullSearchNearest(map, color) && wrong++ < 5)
+			ADD_FAILURE() << "15-bit colour " << rgb15 << " maps to " << (int)map.index_map[rgb15];
+	}
+	EXPECT_EQ(wrong, 0);
+	for (int32 index = 0; index < B_TRANSPARENT_MAGIC_CMAP8; index++) {
+		const rgb_color& entry = map.color_list[index];
+		rgb_color inverse = make_color(255 - entry.red, 255 - entry.green, 255 - entry.blue);
+		EXPECT_EQ(map.inversion_map[index], FullSearchNearest(map, inverse)) << index;
+	}
+	EXPECT_EQ(map.inversion_map[B_TRANSPARENT_MAGIC_CMAP8], B_TRANSPARENT_MAGIC_CMAP8);
 }
 
 TEST(BitmapTest, PaletteFindsNearestAndNeverTransparent)
