@@ -96,9 +96,9 @@ timing_host_desktop() {
 	"$1" host sync >/dev/null
 }
 
-# Waits past the two seconds in which the desktop's stamp counts as
-# unsettled, so that lw's first listing only checks it, as on a desktop
-# that changed a while ago.
+# Waits past the two seconds in which the desktop's stamps (its folders',
+# and the user's association files') count as unsettled, so that lw only
+# checks them, as on a desktop that changed a while ago.
 timing_settle() {
 	sleep 3
 }
