@@ -226,7 +226,8 @@ TEST_F(OpenDesktopEntryTest, AnEntryChangedBehindTheDatabasesBackOpensAsItIsNow)
 	const std::string cwd = std::filesystem::current_path().string();
 	const std::string user = fDesktop.Applications(0) + "/recorder.desktop";
 	auto write = [](const std::string& path, const std::vector<std::string>& lines) {
-		std::vector<std::string> all = {"Type=Application", "Name=Recorder"};
+		std::vector<std::string> all = {"Type=Application", "Name=Recorder",
+			"MimeType=x-scheme-handler/http;"};
 		all.insert(all.end(), lines.begin(), lines.end());
 		storagetest::WriteFile(path, storagetest::EntryText(all));
 	};
@@ -260,8 +261,14 @@ TEST_F(OpenDesktopEntryTest, AnEntryChangedBehindTheDatabasesBackOpensAsItIsNow)
 		if (test.userOwns)
 			write(user, {"Exec=recorder --user %u"});
 		Install({"Exec=recorder %u"});
+		// The choice changed the user's association file: synchronised
+		// again once settled, the desktop is as the database last read it.
+		fDesktop.Settle();
+		DesktopApplications::SyncResult result;
+		ASSERT_EQ(DesktopApplications::Synchronize(&result), B_OK);
 		ASSERT_EQ(Open(kLink).exitStatus, 0);
-		ASSERT_EQ(Recorded(), test.userOwns ? (Strings{"--user", kLink, cwd}) : (Strings{kLink, cwd}));
+		ASSERT_EQ(Recorded(),
+			test.userOwns ? (Strings{"--user", kLink, cwd}) : (Strings{kLink, cwd}));
 		std::vector<struct stat> before(2);
 		for (int folder : {0, 1})
 			ASSERT_EQ(stat(fDesktop.Applications(folder).c_str(), &before[folder]), 0);
@@ -270,15 +277,15 @@ TEST_F(OpenDesktopEntryTest, AnEntryChangedBehindTheDatabasesBackOpensAsItIsNow)
 			timespec times[2] = {before[folder].st_atim, before[folder].st_mtim};
 			ASSERT_EQ(utimensat(AT_FDCWD, fDesktop.Applications(folder).c_str(), times, 0), 0);
 		}
-		lwtest::CommandResult result = Open(kLink);
+		lwtest::CommandResult opened = Open(kLink);
 		if (test.recorded.empty()) {
-			EXPECT_EQ(result.exitStatus, 1);
-			EXPECT_NE(result.errors.find("no usable desktop entry recorder.desktop"),
-				std::string::npos) << result.errors;
+			EXPECT_EQ(opened.exitStatus, 1);
+			EXPECT_NE(opened.errors.find("no usable desktop entry recorder.desktop"),
+				std::string::npos) << opened.errors;
 			EXPECT_FALSE(std::filesystem::exists(fRecord));
 			continue;
 		}
-		EXPECT_EQ(result.exitStatus, 0) << result.errors;
+		EXPECT_EQ(opened.exitStatus, 0) << opened.errors;
 		EXPECT_EQ(Recorded(), test.recorded);
 	}
 }
