@@ -73,6 +73,22 @@ bool Walk(const std::string& folder, const std::string& relative, int depth,
 	return true;
 }
 
+// The ID of path as a file of one of the folders, "" when it is none.
+std::string IDOf(const std::vector<std::string>& folders, const std::string& path)
+{
+	for (const std::string& folder : folders) {
+		if (path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0
+			|| path[folder.size()] != '/')
+			continue;
+		std::string id = path.substr(folder.size() + 1);
+		if (!HasExtension(id))
+			continue;
+		std::replace(id.begin(), id.end(), '/', '-');
+		return id;
+	}
+	return std::string();
+}
+
 }	// namespace
 
 std::vector<std::string> DesktopEntryIndex::Folders()
@@ -99,17 +115,36 @@ void DesktopEntryIndex::ScanFor(const std::vector<std::string>& folders,
 	ScanMatching(folders, locale, &key);
 }
 
-// An ID shadows only the same ID, and its signature can meet only that of
-// an ID equal to it up to case: the other files change nothing of the
-// answer for such IDs, and are not read.
-void DesktopEntryIndex::ScanMatching(const std::vector<std::string>& folders,
-	const MessagesLocale& locale, const std::string* onlyKey)
+void DesktopEntryIndex::ReadOwner(const std::vector<std::string>& folders,
+	const MessagesLocale& locale, const std::string& id, const std::string& path)
+{
+	Clear();
+	struct stat info;
+	if (IDOf(folders, path) != id || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+		fSkipped.push_back({id, path, "is not the file of this ID in the applications folders"});
+		return;
+	}
+	Add({id, path}, locale);
+	fTakenIDs.clear();
+	fTakenKeys.clear();
+}
+
+void DesktopEntryIndex::Clear()
 {
 	fEntries.clear();
 	fSkipped.clear();
 	fFoldersRead.clear();
 	fTakenIDs.clear();
 	fTakenKeys.clear();
+}
+
+// An ID shadows only the same ID, and its signature can meet only that of
+// an ID equal to it up to case: the other files change nothing of the
+// answer for such IDs, and are not read.
+void DesktopEntryIndex::ScanMatching(const std::vector<std::string>& folders,
+	const MessagesLocale& locale, const std::string* onlyKey)
+{
+	Clear();
 	for (const std::string& folder : folders) {
 		std::vector<Candidate> candidates;
 		Collect(folder, &candidates);

@@ -9,7 +9,9 @@
 
 #include "DesktopEntryIndex.h"
 #include "DesktopSignature.h"
+#include "DesktopSync.h"
 #include "MessagesLocale.h"
+#include "MimeDatabase.h"
 #include "Node.h"
 #include "String.h"
 
@@ -76,6 +78,25 @@ status_t LaunchEntry(const DesktopEntry& entry, const std::string& url, pid_t* c
 	return Spawn(program, arguments, folder, child, error);
 }
 
+// The entry of the ID as the desktop has it now. While the desktop's stamp
+// is the one the database stored, the folders list what they listed then,
+// and the one file that the database names is read in place of listing
+// them (a desktop of hundreds of entries); a file gone, no longer usable or
+// no longer the ID's falls back to the listing, as does a changed desktop.
+void FindEntry(const std::string& id, DesktopEntryIndex* index)
+{
+	const std::vector<std::string> folders = DesktopEntryIndex::Folders();
+	const MessagesLocale locale = MessagesLocale::Current();
+	std::string path;
+	status_t status = MimeDatabase::WithShared([&](MimeDatabase& database) {
+		return DesktopSync::StoredEntryPath(database, id, &path);
+	});
+	if (status == B_OK)
+		index->ReadOwner(folders, locale, id, path);
+	if (index->Find(id) == nullptr)
+		index->ScanFor(folders, locale, id);
+}
+
 }	// namespace
 
 bool DesktopLaunch::IsDesktopApplication(const char* signature)
@@ -99,7 +120,7 @@ status_t DesktopLaunch::Launch(const char* signature, const char* url, pid_t* ch
 		|| DesktopSignature::ToDesktopID(signature, &id) != B_OK)
 		return Fail(B_BAD_VALUE, "not the signature of a desktop entry", error);
 	DesktopEntryIndex index;
-	index.ScanFor(DesktopEntryIndex::Folders(), MessagesLocale::Current(), id);
+	FindEntry(id, &index);
 	const DesktopEntry* entry = index.Find(id);
 	if (entry == nullptr)
 		return Fail(B_ENTRY_NOT_FOUND, "no usable desktop entry " + id + " is installed", error);

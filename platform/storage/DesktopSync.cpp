@@ -394,3 +394,16 @@ status_t DesktopSync::SynchronizeChoicesIfChanged(MimeDatabase& database)
 		return status;
 	});
 }
+
+status_t DesktopSync::StoredEntryPath(MimeDatabase& database, const std::string& desktopID,
+	std::string* path)
+{
+	std::string stored;
+	status_t status = database.Transact(false, [&]() {
+		status_t status = database.GetDesktopState(kStampName, &stored);
+		return status != B_OK ? status : database.GetDesktopEntryPath(desktopID, path);
+	});
+	if (status != B_OK)
+		return status;
+	return DesktopStamp::Current(stored) == stored ? B_OK : (status_t)B_ENTRY_NOT_FOUND;
+}

@@ -551,6 +551,16 @@ status_t MimeDatabase::SetDesktopFile(const DesktopApplication& application, boo
 	return AddChange(B_ICON_CHANGED, application.signature.c_str());
 }
 
+status_t MimeDatabase::GetDesktopEntryPath(const std::string& desktopID, std::string* path)
+{
+	Statement query(fConnection,
+		"SELECT entry_path FROM desktop_applications WHERE desktop_id = ?1");
+	status_t status = query.Bind(1, desktopID).FirstRow(B_ENTRY_NOT_FOUND);
+	if (status == B_OK)
+		*path = query.Text(0);
+	return status;
+}
+
 status_t MimeDatabase::GetDesktopState(const char* name, std::string* value)
 {
 	Statement query(fConnection, "SELECT value FROM desktop_state WHERE name = ?1");

@@ -6,6 +6,7 @@
 #include <MessagesLocale.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,61 @@ TEST(DesktopEntryIndexTest, ScanningForOneIDAnswersAsTheWholeScan)
 	EXPECT_EQ(whole.Find("tool.desktop")->Name(), "Tool");
 	EXPECT_EQ(whole.Find("Mail.desktop")->Name(), "Upper");
 	EXPECT_EQ(whole.Find("mail.desktop"), nullptr);
+}
+
+// Reading the one file that owned an ID takes the file as it is now, and
+// only when it is that ID's own in the folders: anything else leaves the
+// ID unanswered, for the caller to list the folders instead.
+TEST(DesktopEntryIndexTest, ReadingTheOwnerAloneChecksItsFile)
+{
+	storagetest::FixtureDesktop desktop(1);
+	desktop.AddProgram("viewer");
+	std::string user = desktop.Applications(0);
+	std::string system = desktop.Applications(1);
+	desktop.AddEntry(0, "viewer.desktop", Entry("Viewer"));
+	desktop.AddEntry(1, "kde/konq.desktop", Entry("Konqueror"));
+	desktop.AddEntry(0, "hidden.desktop", Entry("Hidden", "viewer %u", "Hidden=true"));
+	desktop.AddEntry(0, "broken.desktop", Entry("Broken", "viewer %z"));
+	desktop.AddEntry(0, "other.desktop", Entry("Other"));
+	std::filesystem::create_directories(user + "/folder.desktop");
+	storagetest::WriteFile(desktop.Root() + "/viewer.desktop", Entry("Outside"));
+	std::filesystem::create_directories(user + "2");
+	storagetest::WriteFile(user + "2/viewer.desktop", Entry("Beside"));
+	const struct {
+		const char* id;
+		std::string path;
+		const char* name;	// nullptr: unanswered
+	} kCases[] = {
+		{"viewer.desktop", user + "/viewer.desktop", "Viewer"},
+		{"kde-konq.desktop", system + "/kde/konq.desktop", "Konqueror"},
+		{"hidden.desktop", user + "/hidden.desktop", nullptr},
+		{"broken.desktop", user + "/broken.desktop", nullptr},
+		// Not the ID's own file, or not in the folders.
+		{"viewer.desktop", user + "/other.desktop", nullptr},
+		{"viewer.desktop", system + "/viewer.desktop", nullptr},
+		{"viewer.desktop", desktop.Root() + "/viewer.desktop", nullptr},
+		{"viewer.desktop", user + "2/viewer.desktop", nullptr},
+		{"kde-konq.desktop", system + "/kde-konq.desktop", nullptr},
+		{"folder.desktop", user + "/folder.desktop", nullptr},
+	};
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.path);
+		DesktopEntryIndex index;
+		index.ReadOwner(DesktopEntryIndex::Folders(), MessagesLocale(""), test.id, test.path);
+		EXPECT_TRUE(index.FoldersRead().empty());
+		const DesktopEntry* found = index.Find(test.id);
+		if (test.name == nullptr) {
+			EXPECT_EQ(found, nullptr);
+			EXPECT_TRUE(index.Entries().empty());
+			ASSERT_NE(FindSkipped(index, test.path), nullptr);
+			EXPECT_FALSE(FindSkipped(index, test.path)->reason.empty());
+			continue;
+		}
+		ASSERT_NE(found, nullptr);
+		EXPECT_EQ(found->Name(), test.name);
+		EXPECT_EQ(found->Path(), test.path);
+		EXPECT_EQ(index.Entries().size(), 1u);
+	}
 }
 
 TEST(DesktopEntryIndexTest, AnIDTooLongForASignatureIsSkipped)

@@ -8,8 +8,11 @@
 #include <DesktopAppFiles.h>
 #include <DesktopApplications.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -210,6 +213,81 @@ TEST_F(OpenDesktopEntryTest, TheFileThatStandsForTheEntryOrItsID)
 	EXPECT_EQ(result.exitStatus, 1);
 	EXPECT_NE(result.errors.find("no usable desktop entry recorder.desktop"), std::string::npos)
 		<< result.errors;
+}
+
+// While the desktop's folders list what they listed at the last
+// synchronisation, lw open reads the one file that the database names for
+// the entry; that file is read as it is now, and one that changed or went
+// away since, even in the same tick of the folders' clock (their times put
+// back as they were), leads to the folders as they are now: the entry
+// beneath it, or none when a hidden one hides it.
+TEST_F(OpenDesktopEntryTest, AnEntryChangedBehindTheDatabasesBackOpensAsItIsNow)
+{
+	const std::string cwd = std::filesystem::current_path().string();
+	const std::string user = fDesktop.Applications(0) + "/recorder.desktop";
+	auto write = [](const std::string& path, const std::vector<std::string>& lines) {
+		std::vector<std::string> all = {"Type=Application", "Name=Recorder",
+			"MimeType=x-scheme-handler/http;"};
+		all.insert(all.end(), lines.begin(), lines.end());
+		storagetest::WriteFile(path, storagetest::EntryText(all));
+	};
+	auto remove = [](const std::string& path) { std::filesystem::remove(path); };
+	const struct {
+		const char* what;
+		bool userOwns;	// the user's entry of the ID, above the system's
+		std::function<void(const std::string& owner)> change;
+		bool keepFolderTimes;
+		Strings recorded;	// empty: refused
+	} kCases[] = {
+		{"edited in place", false,
+			[&](const std::string& owner) { write(owner, {"Exec=recorder --edited %u"}); },
+			true, {"--edited", kLink, cwd}},
+		{"hidden in place", false,
+			[&](const std::string& owner) { write(owner, {"Exec=recorder %u", "Hidden=true"}); },
+			true, {}},
+		{"removed", false, remove, true, {}},
+		{"removed, the folder's time changed", false, remove, false, {}},
+		{"the user's removed", true, remove, true, {kLink, cwd}},
+		{"the user's hidden in place", true,
+			[&](const std::string& owner) { write(owner, {"Exec=recorder %u", "Hidden=true"}); },
+			true, {}},
+		{"shadowed by a new entry of the user's", false,
+			[&](const std::string&) { write(user, {"Exec=recorder --user %u"}); },
+			false, {"--user", kLink, cwd}},
+	};
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.what);
+		std::filesystem::remove(user);
+		if (test.userOwns)
+			write(user, {"Exec=recorder --user %u"});
+		Install({"Exec=recorder %u"});
+		// The choice changed the user's association file: synchronised
+		// again once settled, the desktop is as the database last read it.
+		fDesktop.Settle();
+		DesktopApplications::SyncResult result;
+		ASSERT_EQ(DesktopApplications::Synchronize(&result), B_OK);
+		ASSERT_EQ(Open(kLink).exitStatus, 0);
+		ASSERT_EQ(Recorded(),
+			test.userOwns ? (Strings{"--user", kLink, cwd}) : (Strings{kLink, cwd}));
+		std::vector<struct stat> before(2);
+		for (int folder : {0, 1})
+			ASSERT_EQ(stat(fDesktop.Applications(folder).c_str(), &before[folder]), 0);
+		test.change(test.userOwns ? user : fEntryPath);
+		for (int folder = 0; test.keepFolderTimes && folder < 2; folder++) {
+			timespec times[2] = {before[folder].st_atim, before[folder].st_mtim};
+			ASSERT_EQ(utimensat(AT_FDCWD, fDesktop.Applications(folder).c_str(), times, 0), 0);
+		}
+		lwtest::CommandResult opened = Open(kLink);
+		if (test.recorded.empty()) {
+			EXPECT_EQ(opened.exitStatus, 1);
+			EXPECT_NE(opened.errors.find("no usable desktop entry recorder.desktop"),
+				std::string::npos) << opened.errors;
+			EXPECT_FALSE(std::filesystem::exists(fRecord));
+			continue;
+		}
+		EXPECT_EQ(opened.exitStatus, 0) << opened.errors;
+		EXPECT_EQ(Recorded(), test.recorded);
+	}
 }
 
 }	// namespace

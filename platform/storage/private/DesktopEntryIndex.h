@@ -51,6 +51,15 @@ public:
 	// the entries and skipped files are those of such IDs alone.
 	void ScanFor(const std::vector<std::string>& folders, const MessagesLocale& locale,
 		const std::string& id);
+	// Reads only the file at path, as the entry of the ID: what ScanFor
+	// finds when that file owns the ID and no file of an ID equal to it up
+	// to case is usable before it, which holds while the folders list what
+	// they listed when it was found to (DesktopStamp) and nobody edited the
+	// others in place. Path must be the ID's own in one of the folders, an
+	// existing regular file; Find(id) then answers when it is usable, and
+	// SkippedEntries says why not otherwise. No folder is listed.
+	void ReadOwner(const std::vector<std::string>& folders, const MessagesLocale& locale,
+		const std::string& id, const std::string& path);
 
 	// The usable entries, in byte order of their IDs.
 	const std::vector<DesktopEntry>& Entries() const { return fEntries; }
@@ -68,6 +77,7 @@ private:
 		std::string path;
 	};
 
+	void Clear();
 	// Scan, of the IDs whose collision key (DesktopSignature) is onlyKey,
 	// or of all when it is null.
 	void ScanMatching(const std::vector<std::string>& folders, const MessagesLocale& locale,

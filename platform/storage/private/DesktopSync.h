@@ -75,4 +75,12 @@ public:
 	// read only when a file names an ID to look for. The desktop's
 	// applications are left to the synchronisations above.
 	static status_t SynchronizeChoicesIfChanged(MimeDatabase& database);
+	// The path of the entry that owned the desktop ID at the last
+	// synchronisation, while the desktop's stamp is still the one that it
+	// stored: the folders list the same files, so the same file owns the
+	// ID (though its text may have changed since: the caller reads it).
+	// B_ENTRY_NOT_FOUND when the desktop changed since, or when the ID has
+	// no application (an entry that handles no URL scheme has none).
+	static status_t StoredEntryPath(MimeDatabase& database, const std::string& desktopID,
+		std::string* path);
 };

@@ -135,6 +135,9 @@ public:
 	status_t RemoveDesktopApplication(const DesktopApplication& application);
 	status_t SetDesktopSupportedTypes(const DesktopApplication& application);
 	status_t SetDesktopFile(const DesktopApplication& application, bool iconsChanged);
+	// The entry path of the desktop application of this desktop ID alone;
+	// B_ENTRY_NOT_FOUND when there is none.
+	status_t GetDesktopEntryPath(const std::string& desktopID, std::string* path);
 	// A named value of the desktop's state as last read (DesktopSync); ""
 	// when there is none. Not journalled: no program watches it.
 	status_t GetDesktopState(const char* name, std::string* value);
