@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 
 #include "DisplayChoice.h"
 #include "HeadlessBackend.h"
@@ -37,13 +38,44 @@ void HeadlessScreenSize(int32* width, int32* height)
 	*height = parsedHeight;
 }
 
+// The X connection the application object began (DisplayChoice::ConnectEarly)
+// before any window was made, so before the first use of the back end; that
+// use takes it. Never destroyed, like the back end: a future's destructor
+// would wait for a connection that the process no longer needs.
+std::future<X11Backend*>* sEarlyConnection = nullptr;
+bool sBackendMade = false;
+
+void ConnectEarly()
+{
+	if (DisplayChoice::Chosen() != DisplayKind::kX11 || sEarlyConnection != nullptr
+		|| sBackendMade)
+		return;
+	sEarlyConnection = new std::future<X11Backend*>(
+		std::async(std::launch::async, [] { return X11Backend::Connect(nullptr); }));
+}
+
+const bool sEarlyConnectSet = (DisplayChoice::SetEarlyConnect(ConnectEarly), true);
+
+// A connection that failed is reported, and the process ended, here on the
+// caller's thread, as when nothing connected early.
+X11Backend* ConnectX11()
+{
+	if (sEarlyConnection == nullptr)
+		return X11Backend::Connect(nullptr);
+	X11Backend* backend = sEarlyConnection->get();
+	delete sEarlyConnection;
+	sEarlyConnection = nullptr;
+	return backend;
+}
+
 DisplayBackend* MakeBackend()
 {
+	sBackendMade = true;
 	switch (DisplayChoice::Chosen()) {
 		case DisplayKind::kNone:
 			DisplayChoice::Refuse();
 		case DisplayKind::kX11:
-			if (X11Backend* backend = X11Backend::Connect(nullptr))
+			if (X11Backend* backend = ConnectX11())
 				return backend;
 			fprintf(stderr, "cannot open the X display \"%s\"\n", getenv("DISPLAY"));
 			exit(1);
