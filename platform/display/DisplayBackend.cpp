@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <mutex>
 
 #include "DisplayChoice.h"
 #include "HeadlessBackend.h"
@@ -40,15 +41,19 @@ void HeadlessScreenSize(int32* width, int32* height)
 
 // The X connection the application object began (DisplayChoice::ConnectEarly)
 // before any window was made, so before the first use of the back end; that
-// use takes it. Never destroyed, like the back end: a future's destructor
-// would wait for a connection that the process no longer needs.
+// use takes it. One never taken is never destroyed, like the back end: its
+// destructor would wait for a connection that the process no longer needs.
 std::future<X11Backend*>* sEarlyConnection = nullptr;
 bool sBackendMade = false;
+// Application objects and the back end's first use may be on any threads.
+std::mutex sEarlyLock;
 
 void ConnectEarly()
 {
-	if (DisplayChoice::Chosen() != DisplayKind::kX11 || sEarlyConnection != nullptr
-		|| sBackendMade)
+	if (DisplayChoice::Chosen() != DisplayKind::kX11)
+		return;
+	std::lock_guard<std::mutex> guard(sEarlyLock);
+	if (sEarlyConnection != nullptr || sBackendMade)
 		return;
 	sEarlyConnection = new std::future<X11Backend*>(
 		std::async(std::launch::async, [] { return X11Backend::Connect(nullptr); }));
@@ -60,17 +65,18 @@ const bool sEarlyConnectSet = (DisplayChoice::SetEarlyConnect(ConnectEarly), tru
 // caller's thread, as when nothing connected early.
 X11Backend* ConnectX11()
 {
-	if (sEarlyConnection == nullptr)
-		return X11Backend::Connect(nullptr);
-	X11Backend* backend = sEarlyConnection->get();
-	delete sEarlyConnection;
-	sEarlyConnection = nullptr;
-	return backend;
+	std::unique_ptr<std::future<X11Backend*>> early;
+	{
+		std::lock_guard<std::mutex> guard(sEarlyLock);
+		sBackendMade = true;
+		early.reset(sEarlyConnection);
+		sEarlyConnection = nullptr;
+	}
+	return early != nullptr ? early->get() : X11Backend::Connect(nullptr);
 }
 
 DisplayBackend* MakeBackend()
 {
-	sBackendMade = true;
 	switch (DisplayChoice::Chosen()) {
 		case DisplayKind::kNone:
 			DisplayChoice::Refuse();
