@@ -125,6 +125,7 @@ void BApplication::Initialize(const char* signature, status_t* error)
 		if (DisplayChoice::Chosen() == DisplayKind::kNone)
 			DisplayChoice::Refuse();
 		JoinRoster();
+		DisplayChoice::ConnectEarly();
 		MakeSettingsFolder();
 	}
 	if (error != nullptr)

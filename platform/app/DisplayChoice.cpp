@@ -21,6 +21,10 @@ DisplayKind ReadChoice()
 	return display != nullptr && *display != '\0' ? DisplayKind::kX11 : DisplayKind::kNone;
 }
 
+// Constant-initialised, so that the display kit's static set-up may set it
+// whatever the order of the program's static constructors.
+void (*sEarlyConnect)() = nullptr;
+
 }	// namespace
 
 DisplayKind DisplayChoice::Chosen()
@@ -37,4 +41,15 @@ void DisplayChoice::Refuse()
 		"virtual screen that nobody sees.\n", name.c_str());
 	fflush(nullptr);
 	_exit(1);
+}
+
+void DisplayChoice::SetEarlyConnect(void (*connect)())
+{
+	sEarlyConnect = connect;
+}
+
+void DisplayChoice::ConnectEarly()
+{
+	if (sEarlyConnect != nullptr)
+		sEarlyConnect();
 }

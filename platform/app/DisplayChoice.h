@@ -18,4 +18,12 @@ public:
 	// Says on standard error that the program needs an X display and how
 	// to run it headless, and ends the process with status 1.
 	[[noreturn]] static void Refuse();
+
+	// The display kit, where it is linked, gives the function that begins
+	// connecting to the chosen display; the application object calls
+	// ConnectEarly once it knows it is the instance that will show the
+	// windows, so that the connection is made while the application reads
+	// its files. Without a display kit it does nothing.
+	static void SetEarlyConnect(void (*connect)());
+	static void ConnectEarly();
 };

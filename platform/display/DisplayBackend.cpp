@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <mutex>
 
 #include "DisplayChoice.h"
 #include "HeadlessBackend.h"
@@ -37,13 +39,49 @@ void HeadlessScreenSize(int32* width, int32* height)
 	*height = parsedHeight;
 }
 
+// The X connection the application object began (DisplayChoice::ConnectEarly)
+// before any window was made, so before the first use of the back end; that
+// use takes it. One never taken is never destroyed, like the back end: its
+// destructor would wait for a connection that the process no longer needs.
+std::future<X11Backend*>* sEarlyConnection = nullptr;
+bool sBackendMade = false;
+// Application objects and the back end's first use may be on any threads.
+std::mutex sEarlyLock;
+
+void ConnectEarly()
+{
+	if (DisplayChoice::Chosen() != DisplayKind::kX11)
+		return;
+	std::lock_guard<std::mutex> guard(sEarlyLock);
+	if (sEarlyConnection != nullptr || sBackendMade)
+		return;
+	sEarlyConnection = new std::future<X11Backend*>(
+		std::async(std::launch::async, [] { return X11Backend::Connect(nullptr); }));
+}
+
+const bool sEarlyConnectSet = (DisplayChoice::SetEarlyConnect(ConnectEarly), true);
+
+// A connection that failed is reported, and the process ended, here on the
+// caller's thread, as when nothing connected early.
+X11Backend* ConnectX11()
+{
+	std::unique_ptr<std::future<X11Backend*>> early;
+	{
+		std::lock_guard<std::mutex> guard(sEarlyLock);
+		sBackendMade = true;
+		early.reset(sEarlyConnection);
+		sEarlyConnection = nullptr;
+	}
+	return early != nullptr ? early->get() : X11Backend::Connect(nullptr);
+}
+
 DisplayBackend* MakeBackend()
 {
 	switch (DisplayChoice::Chosen()) {
 		case DisplayKind::kNone:
 			DisplayChoice::Refuse();
 		case DisplayKind::kX11:
-			if (X11Backend* backend = X11Backend::Connect(nullptr))
+			if (X11Backend* backend = ConnectX11())
 				return backend;
 			fprintf(stderr, "cannot open the X display \"%s\"\n", getenv("DISPLAY"));
 			exit(1);

@@ -1,6 +1,7 @@
 // Launches of the real executable: a second launch while the first runs
 // hands over to it and exits, and the first goes on; a settings node that is
-// not a file holds nothing up; --version, and no X display.
+// not a file holds nothing up; --version, no X display, and one that cannot
+// be reached.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -125,6 +126,23 @@ TEST(LaunchTest, WithoutAnXDisplayLinkwrightSaysSoAndExits)
 	EXPECT_EQ(ReadFile(err), "Linkwright needs an X display, and DISPLAY names none.\n"
 		"Start it where DISPLAY names one, or with LW_DISPLAY=headless to run it on a\n"
 		"virtual screen that nobody sees.\n");
+	EXPECT_FALSE(Answers());
+}
+
+// An X display that DISPLAY names but nobody serves: the connection begun
+// while the program reads its files fails, and the program says so and
+// exits with 1 when its window asks for the display, having read its files
+// undisturbed and answering nobody afterwards.
+TEST(LaunchTest, AnXDisplayThatCannotBeReachedIsSaidAndEndsTheProgram)
+{
+	ScopedVariable lwDisplay("LW_DISPLAY", "x11");
+	ScopedVariable display("DISPLAY", ":32767");
+	const std::string err = MakeTemporaryFolder("unreachable-display") + "/err";
+	ChildProcess program({BuiltLinkwright()}, "", err);
+	ASSERT_TRUE(program.WaitForExit(std::chrono::seconds(10))) << "it kept running";
+	EXPECT_EQ(program.ExitStatus(), 1);
+	EXPECT_EQ(ReadFile(err), "cannot open the X display \":32767\"\n");
+	EXPECT_TRUE(std::filesystem::is_regular_file(TemporaryHome() + "/config/Linkwright.bmsg"));
 	EXPECT_FALSE(Answers());
 }
 
