@@ -1,20 +1,7 @@
 // PercentEncoding: see private/PercentEncoding.h.
 #include "PercentEncoding.h"
 
-namespace {
-
-int HexValue(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return -1;
-}
-
-}	// namespace
+#include "HexByte.h"
 
 std::string PercentEncoding::Encode(std::string_view text, bool (*keep)(unsigned char c))
 {
@@ -40,11 +27,10 @@ status_t PercentEncoding::Decode(std::string_view text, std::string* decoded)
 			result += text[i];
 			continue;
 		}
-		int high = i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
-		int low = high >= 0 ? HexValue(text[i + 2]) : -1;
-		if (low < 0)
+		uint8 byte = 0;
+		if (i + 2 >= text.size() || !ReadHexByte(text.data() + i + 1, &byte))
 			return B_BAD_VALUE;
-		result += static_cast<char>(high * 16 + low);
+		result += static_cast<char>(byte);
 		i += 2;
 	}
 	*decoded = std::move(result);

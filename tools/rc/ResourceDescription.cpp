@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include <AppDefs.h>
+#include <HexByte.h>
 #include <Resources.h>
 
 namespace {
@@ -57,17 +58,6 @@ std::string Trim(const std::string& text)
 		return "";
 	size_t end = text.find_last_not_of(" \t\r");
 	return text.substr(start, end - start + 1);
-}
-
-int HexDigit(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return -1;
 }
 
 }	// namespace
@@ -196,9 +186,9 @@ bool ResourceDescription::Tokenize(const std::string& line, std::vector<Token>* 
 					text += '\t';
 				else if (e == '"' || e == '\\')
 					text += e;
-				else if (e == 'x' && at + 1 < line.size() && HexDigit(line[at]) >= 0
-					&& HexDigit(line[at + 1]) >= 0) {
-					text += (char)(HexDigit(line[at]) * 16 + HexDigit(line[at + 1]));
+				else if (uint8 byte = 0; e == 'x' && at + 1 < line.size()
+					&& ReadHexByte(line.data() + at, &byte)) {
+					text += (char)byte;
 					at += 2;
 				} else
 					return Fail(std::string("unknown escape \\") + e);
@@ -403,11 +393,10 @@ bool ResourceDescription::ParseResource(const std::vector<Token>& tokens)
 		if (value.kind != Token::kString || digits.size() % 2 != 0)
 			return Fail("hex data is a quoted, even count of hexadecimal digits");
 		for (size_t i = 0; i < digits.size(); i += 2) {
-			int high = HexDigit(digits[i]);
-			int low = HexDigit(digits[i + 1]);
-			if (high < 0 || low < 0)
+			uint8 byte = 0;
+			if (!ReadHexByte(digits.data() + i, &byte))
 				return Fail("hex data is a quoted, even count of hexadecimal digits");
-			bytes.push_back((char)(high * 16 + low));
+			bytes.push_back((char)byte);
 		}
 		return Add(type, (int32)id, name, bytes.data(), bytes.size());
 	}
