@@ -30,6 +30,7 @@
 namespace {
 
 typedef std::vector<std::string> Strings;
+using mimetest::Supporting;
 using storagetest::FixtureDesktop;
 
 const char kHttp[] = "application/x-vnd.Be.URL.http";
@@ -60,17 +61,6 @@ status_t SyncIfChanged()
 	return MimeDatabase::WithShared([](MimeDatabase& database) {
 		return DesktopSync::SynchronizeIfChanged(database);
 	}, false);
-}
-
-Strings Supporting(const char* type)
-{
-	BMessage message;
-	BMimeType(type).GetSupportingApps(&message);
-	Strings signatures;
-	const char* signature;
-	for (int32 i = 0; message.FindString("applications", i, &signature) == B_OK; i++)
-		signatures.push_back(signature);
-	return signatures;
 }
 
 int64 LastRow(mimetest::RawDatabase& raw)

@@ -18,6 +18,7 @@
 #include <Looper.h>
 #include <Message.h>
 #include <MimeDatabase.h>
+#include <MimeType.h>
 
 #include "ChildProcess.h"
 #include "TestEnvironment.h"
@@ -184,5 +185,18 @@ public:
 private:
 	sqlite3* fHandle;
 };
+
+// The signatures of the applications that support a type, in the order
+// GetSupportingApps gives them.
+inline std::vector<std::string> Supporting(const char* type)
+{
+	BMessage message;
+	BMimeType(type).GetSupportingApps(&message);
+	std::vector<std::string> signatures;
+	const char* signature;
+	for (int32 i = 0; message.FindString("applications", i, &signature) == B_OK; i++)
+		signatures.push_back(signature);
+	return signatures;
+}
 
 }	// namespace mimetest

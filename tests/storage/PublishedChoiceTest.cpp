@@ -44,6 +44,7 @@ using storagetest::HostCall;
 using storagetest::SnapshotEntry;
 
 typedef std::vector<std::string> Strings;
+using mimetest::Supporting;
 
 const char kHttp[] = "application/x-vnd.Be.URL.http";
 const char kViewer[] = "application/x-vnd.Test-LinkViewer";
@@ -71,17 +72,6 @@ std::string Preferred(const char* type = kHttp)
 	char signature[B_MIME_TYPE_LENGTH];
 	status_t status = BMimeType(type).GetPreferredApp(signature);
 	return status == B_OK ? std::string(signature) : std::string(status_text(status));
-}
-
-Strings Supporting(const char* type)
-{
-	BMessage message;
-	BMimeType(type).GetSupportingApps(&message);
-	Strings signatures;
-	const char* signature;
-	for (int32 i = 0; message.FindString("applications", i, &signature) == B_OK; i++)
-		signatures.push_back(signature);
-	return signatures;
 }
 
 FolderSnapshot::value_type File(const char* leaf, const std::string& content, mode_t mode = 0644)
