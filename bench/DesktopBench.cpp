@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <TestEnvironment.h>
+
 #include <AppDefs.h>
 #include <DesktopApplications.h>
 #include <DesktopSync.h>
@@ -45,8 +47,8 @@ int sDatabases = 0;
 
 void MakeDesktop()
 {
-	std::string applications = sRoot + "/system/applications";
-	std::string icons = sRoot + "/system/icons/hicolor/48x48/apps";
+	std::string applications = sRoot + "/system-data/applications";
+	std::string icons = sRoot + "/system-data/icons/hicolor/48x48/apps";
 	std::filesystem::create_directories(applications);
 	std::filesystem::create_directories(icons);
 	for (int i = 0; i < kIcons; i++) {
@@ -67,9 +69,9 @@ void MakeDesktop()
 	}
 	// An hour old, as a desktop that nobody just changed.
 	auto past = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-	for (const auto& item : std::filesystem::recursive_directory_iterator(sRoot + "/system"))
+	for (const auto& item : std::filesystem::recursive_directory_iterator(sRoot + "/system-data"))
 		std::filesystem::last_write_time(item.path(), past);
-	std::filesystem::last_write_time(sRoot + "/system/applications", past);
+	std::filesystem::last_write_time(sRoot + "/system-data/applications", past);
 }
 
 // A new, empty database (and no files of the desktop's applications yet).
@@ -173,7 +175,7 @@ void BM_NoticeOfAnInstalledEntry(benchmark::State& state)
 	looper->Run();
 	BMessenger messenger(nullptr, looper);
 	BMimeType::StartWatching(messenger);
-	std::string applications = sRoot + "/system/applications";
+	std::string applications = sRoot + "/system-data/applications";
 	int round = 0;
 	for (auto _ : state) {
 		looper->Arm();
@@ -241,25 +243,11 @@ BENCHMARK(BM_NoticeOfAChoiceByXdgMime)->UseManualTime()->Unit(benchmark::kMillis
 
 int main(int argc, char** argv)
 {
-	char pattern[] = "/tmp/lwbench-desktop-XXXXXX";
-	if (mkdtemp(pattern) == nullptr)
-		return 1;
-	sRoot = pattern;
-	setenv("HOME", sRoot.c_str(), 1);
-	setenv("XDG_DATA_DIRS", (sRoot + "/system").c_str(), 1);
-	setenv("XDG_CONFIG_DIRS", (sRoot + "/system-config").c_str(), 1);
-	setenv("LC_ALL", "C.UTF-8", 1);
-	unsetenv("XDG_CURRENT_DESKTOP");
-	unsetenv("LW_VOLUMES");
-	for (const char* variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-		setenv(variable, (sRoot + "/" + variable).c_str(), 1);
-	// The settings folder exists, as every application's start makes it.
-	std::filesystem::create_directories(sRoot + "/XDG_CONFIG_HOME");
+	sRoot = lwtest::TemporaryHome();
 	MakeDesktop();
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
-	std::error_code ignored;
-	std::filesystem::remove_all(sRoot, ignored);
+	lwtest::RemoveTemporaryHome();
 	return 0;
 }

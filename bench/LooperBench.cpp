@@ -6,12 +6,12 @@
 #include <Messenger.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 
 #include <benchmark/benchmark.h>
+
+#include <TestEnvironment.h>
 
 namespace {
 
@@ -137,20 +137,14 @@ BENCHMARK(BM_RemoteSend)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-	// The roster's socket goes to a folder of the benchmark's own, never to
+	// The roster's socket goes to a home of the benchmark's own, never to
 	// the user's runtime directory, and so does the settings folder that the
-	// application object makes. No window is shown: the headless screen
-	// lets it run without an X display.
-	char folder[] = "/tmp/lwbench-XXXXXX";
-	if (mkdtemp(folder) == nullptr)
-		return 1;
-	setenv("HOME", folder, 1);
-	setenv("XDG_RUNTIME_DIR", folder, 1);
-	setenv("XDG_CONFIG_HOME", folder, 1);
-	setenv("LW_DISPLAY", "headless", 1);
+	// application object makes. No window is shown: the home's display is
+	// the headless screen, which lets it run without an X display.
+	lwtest::TemporaryHome();
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
-	std::filesystem::remove_all(folder);
+	lwtest::RemoveTemporaryHome();
 	return 0;
 }

@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <TestEnvironment.h>
+
 #include <AppDefs.h>
 #include <Looper.h>
 #include <Message.h>
@@ -190,17 +192,10 @@ BENCHMARK(BM_NoticeLatencyAcrossProcesses)->Iterations(1)->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
-	char pattern[] = "/tmp/lwbench-mime-XXXXXX";
-	if (mkdtemp(pattern) == nullptr)
-		return 1;
-	sRoot = pattern;
-	setenv("HOME", sRoot.c_str(), 1);
-	for (const char* variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-		setenv(variable, (sRoot + "/" + variable).c_str(), 1);
+	sRoot = lwtest::TemporaryHome();
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
-	std::error_code ignored;
-	std::filesystem::remove_all(sRoot, ignored);
+	lwtest::RemoveTemporaryHome();
 	return 0;
 }

@@ -4,13 +4,14 @@
 // message.
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include <TestEnvironment.h>
 
 #include <HeadlessScreen.h>
 #include <ListItem.h>
@@ -165,17 +166,11 @@ BENCHMARK(BM_ListClickToSelectionMessage)->UseRealTime();
 int main(int argc, char** argv)
 {
 	// The headless display, and no font cache or setting written to the
-	// user's own folders.
-	setenv("LW_DISPLAY", "headless", 1);
-	char home[] = "/tmp/lwbench-XXXXXX";
-	if (mkdtemp(home) != nullptr) {
-		setenv("HOME", home, 1);
-		setenv("XDG_CACHE_HOME", (std::string(home) + "/cache").c_str(), 1);
-		setenv("XDG_CONFIG_HOME", (std::string(home) + "/config").c_str(), 1);
-		setenv("XDG_DATA_HOME", (std::string(home) + "/data").c_str(), 1);
-	}
+	// user's own folders: a home of the benchmark's own.
+	lwtest::TemporaryHome();
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
+	lwtest::RemoveTemporaryHome();
 	return 0;
 }

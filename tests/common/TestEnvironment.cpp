@@ -4,12 +4,15 @@
 #include <filesystem>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 namespace lwtest {
 
 namespace {
 
 std::string sHome;
+// Every home this process was given, the current one last.
+std::vector<std::string> sHomes;
 
 std::string MakeTemporaryDirectory(const std::string& pattern)
 {
@@ -79,7 +82,20 @@ void ResetTemporaryHome()
 	const char* base = getenv("TMPDIR");
 	std::string root = base != nullptr && *base != '\0' ? base : "/tmp";
 	sHome = MakeTemporaryDirectory(root + "/lwtest-XXXXXX");
+	sHomes.push_back(sHome);
 	PointEnvironmentAt(sHome);
+}
+
+void RemoveTemporaryHome()
+{
+	if (getenv("LW_KEEP_TEST_HOME") != nullptr)
+		return;
+	for (const std::string& home : sHomes) {
+		std::error_code ignored;
+		std::filesystem::remove_all(home, ignored);
+	}
+	sHomes.clear();
+	sHome.clear();
 }
 
 std::string MakeTemporaryFolder(const char* label)

@@ -16,6 +16,10 @@ std::string MakeTemporaryFolder(const char* label);
 // Gives the process a new temporary home (for tests that need a clean one).
 void ResetTemporaryHome();
 
+// Removes every temporary home this process was given, with all they hold,
+// unless LW_KEEP_TEST_HOME is set (to look at what a run left behind).
+void RemoveTemporaryHome();
+
 // The folder that holds the built test programs, tools and fixtures.
 std::string BuildDirectory();
 

@@ -1,8 +1,5 @@
 // The main of every test program: a temporary home before any test runs,
 // removed afterwards unless LW_KEEP_TEST_HOME is set.
-#include <cstdlib>
-#include <filesystem>
-
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
@@ -11,17 +8,8 @@ namespace {
 
 class TemporaryHomeEnvironment : public testing::Environment {
 public:
-	void SetUp() override { fHome = lwtest::TemporaryHome(); }
-	void TearDown() override
-	{
-		if (getenv("LW_KEEP_TEST_HOME") == nullptr) {
-			std::error_code ignored;
-			std::filesystem::remove_all(fHome, ignored);
-		}
-	}
-
-private:
-	std::string fHome;
+	void SetUp() override { lwtest::TemporaryHome(); }
+	void TearDown() override { lwtest::RemoveTemporaryHome(); }
 };
 
 }	// namespace
