@@ -20,6 +20,7 @@
 #include <Rect.h>
 
 #include "ChildProcess.h"
+#include "InstalledProgram.h"
 #include "PngImage.h"
 #include "TestEnvironment.h"
 #include "VirtualDisplay.h"
@@ -78,14 +79,7 @@ protected:
 		fPrefix = fFolder + "/prefix";
 		fScreenshots = BuildDirectory() + "/screenshots";
 		std::filesystem::create_directories(fScreenshots);
-		ASSERT_TRUE(fDisplay.Start(server, fFolder + "/xvfb.log"))
-			<< ReadFile(fFolder + "/xvfb.log");
-		WriteVolumeTable();
-		setenv("DISPLAY", fDisplay.Name().c_str(), 1);
-		setenv("LW_DISPLAY", "x11", 1);
-		CommandResult install = RunCommand({LW_CMAKE_COMMAND, "--install", BuildDirectory(),
-			"--prefix", fPrefix}, 120s);
-		ASSERT_EQ(install.exitStatus, 0) << install.output << install.errors;
+		ASSERT_TRUE(InstallOnVirtualDisplay(&fDisplay, server, fFolder, fPrefix));
 	}
 
 	void TearDown() override
@@ -97,18 +91,6 @@ protected:
 		if (!fEntry.empty())
 			std::filesystem::remove(fEntry);
 		fDisplay.Stop();
-	}
-
-	// The prefix is the one volume the platform sees, with attributes, types
-	// and an index: the query that lists the installed applications then
-	// searches exactly the installed files, whatever file system the
-	// temporary folder is on and whether it takes user attributes, and the
-	// index lives inside the prefix instead of the user's data folder.
-	void WriteVolumeTable()
-	{
-		std::string table = fFolder + "/volumes";
-		std::ofstream(table) << fPrefix << " prefix attr mime query\n";
-		setenv("LW_VOLUMES", table.c_str(), 1);
 	}
 
 	// Whatever the test started that may still run: the programs of the

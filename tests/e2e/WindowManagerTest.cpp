@@ -20,6 +20,7 @@
 #include <Rect.h>
 
 #include "ChildProcess.h"
+#include "InstalledProgram.h"
 #include "TestEnvironment.h"
 #include "VirtualDisplay.h"
 #include "WaitFor.h"
@@ -58,17 +59,9 @@ protected:
 			GTEST_SKIP() << "needs Xvfb, xdotool and xprop";
 		fFolder = MakeTemporaryFolder("wm");
 		fPrefix = fFolder + "/prefix";
-		ASSERT_TRUE(fServer.Start(server, fFolder + "/xvfb.log")) << ReadFile(fFolder + "/xvfb.log");
+		ASSERT_TRUE(InstallOnVirtualDisplay(&fServer, server, fFolder, fPrefix));
 		fDisplay = XOpenDisplay(fServer.Name().c_str());
 		ASSERT_NE(fDisplay, nullptr);
-		std::string table = fFolder + "/volumes";
-		std::ofstream(table) << fPrefix << " prefix attr mime query\n";
-		setenv("LW_VOLUMES", table.c_str(), 1);
-		setenv("DISPLAY", fServer.Name().c_str(), 1);
-		setenv("LW_DISPLAY", "x11", 1);
-		CommandResult install = RunCommand({LW_CMAKE_COMMAND, "--install", BuildDirectory(),
-			"--prefix", fPrefix}, 120s);
-		ASSERT_EQ(install.exitStatus, 0) << install.output << install.errors;
 	}
 
 	void TearDown() override
