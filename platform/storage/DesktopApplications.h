@@ -43,12 +43,17 @@ public:
 	// preferred of the desktop's handlers, with file "": those the files
 	// add first, in the files' order, then those that declare the scheme,
 	// by the order of their folders, then by desktop ID. desktopID and
-	// signature (the desktop ID's) are "" when there is neither.
+	// signature (the desktop ID's) are "" when there is neither. A default
+	// that is the entry standing for an application known only to the
+	// platform (written when the user chose it) is that application:
+	// platformSignature names it, and it is a handler when the application
+	// is one.
 	struct Default {
 		std::string desktopID;
 		std::string signature;
 		std::string file;
 		bool isHandler = false;
+		std::string platformSignature;
 	};
 	// The handlers of a scheme in the order the menu lists them (those
 	// registered with the platform first, then the desktop's by desktop
