@@ -112,7 +112,8 @@ status_t DesktopApplications::Synchronize(SyncResult* result)
 		return DesktopSync::Synchronize(database, &changes);
 	});
 	if (status == B_OK && result != nullptr)
-		*result = SyncResult{changes.added, changes.changed, changes.removed, changes.installedTypes};
+		*result = SyncResult{changes.added, changes.changed, changes.removed, changes.installedTypes,
+			changes.adoptedChoices};
 	return status;
 }
 

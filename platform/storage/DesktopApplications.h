@@ -15,13 +15,22 @@
 
 class DesktopApplications {
 public:
-	// What a synchronisation changed: desktop IDs, and the URL types it
-	// installed.
+	// A user's choice that another program wrote into the association
+	// files and a synchronisation made the type database's: the scheme,
+	// and the desktop ID chosen ("" for none).
+	struct AdoptedChoice {
+		std::string scheme;
+		std::string desktopID;
+	};
+	// What a synchronisation changed: desktop IDs, the URL types it
+	// installed, and the preferred applications it changed to the user's
+	// choices.
 	struct SyncResult {
 		std::vector<std::string> added;
 		std::vector<std::string> changed;
 		std::vector<std::string> removed;
 		std::vector<std::string> installedTypes;
+		std::vector<AdoptedChoice> adoptedChoices;
 	};
 	// Reads the desktop and brings the type database in line with it now,
 	// whether or not its folders seem to have changed.

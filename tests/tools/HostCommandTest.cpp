@@ -2,9 +2,9 @@
 // rebuilt, so gio sees the fixture's entries; where the two disagree, the
 // case says so and why, and the entry rules decide) and naming the entry of
 // a chosen platform application as that application, check with every
-// entry left out and why, and sync with what it changed; lw's first
-// listing after the desktop changed follows it, and processes that
-// synchronise at once send each notice once.
+// entry left out and why, and sync with what it changed and the choices it
+// adopted; lw's first listing after the desktop changed follows it, and
+// processes that synchronise at once send each notice once.
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -353,6 +353,68 @@ TEST(HostCommandTest, ListPassesOverTheEntryOfAPlatformApplicationThatIsGone)
 		"Handlers of x-scheme-handler/http:",
 		"\tLinkViewer\tplatform\t-\tapplication/x-vnd.Linkwright-LinkViewer",
 		"\tWeb\tdesktop\tweb.desktop\tapplication/x-vnd.desktop.web"}));
+}
+
+// A choice that another program writes into the user's file is the type
+// database's after a synchronisation, which says so beside the entries it
+// added; a choice lw made itself, or one the database held already, is
+// nothing to adopt.
+TEST(HostCommandTest, SyncSaysWhichChoicesItAdopted)
+{
+	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
+	desktop.AddProgram("browser");
+	desktop.AddEntry(1, "a.desktop", Entry("A", "browser %u", "MimeType=x-scheme-handler/http;"));
+	desktop.AddEntry(1, "b.desktop", Entry("B", "browser %u",
+		"MimeType=x-scheme-handler/http;x-scheme-handler/mailto;"));
+	const std::string file = desktop.ConfigHome() + "/mimeapps.list";
+	storagetest::WriteFile(file, "[Default Applications]\nx-scheme-handler/http=b.desktop\n");
+	lwtest::CommandResult result = Host({"sync"});
+	ASSERT_EQ(result.exitStatus, 0) << result.errors;
+	EXPECT_EQ(Lines(result.output), (Strings{"added: a.desktop b.desktop",
+		"installed types: application/x-vnd.Be.URL.http application/x-vnd.Be.URL.mailto",
+		"adopted choices: x-scheme-handler/http=b.desktop"}));
+
+	const struct {
+		const char* name;
+		const char* file;	// null: lw chooses a.desktop for http
+		const char* said;
+		const char* http;	// what get-preferred answers then, "" for none
+	} kSteps[] = {
+		{"unchanged", "[Default Applications]\nx-scheme-handler/http=b.desktop\n",
+			"The type database was up to date with the desktop", "application/x-vnd.desktop.b"},
+		{"two choices",
+			"[Default Applications]\nx-scheme-handler/http=a.desktop\n"
+				"x-scheme-handler/mailto=b.desktop\n",
+			"adopted choices: x-scheme-handler/http=a.desktop x-scheme-handler/mailto=b.desktop",
+			"application/x-vnd.desktop.a"},
+		{"both keys removed", "[Default Applications]\n",
+			"adopted choices: x-scheme-handler/http=- x-scheme-handler/mailto=-", ""},
+		{"lw's own choice", nullptr, "The type database was up to date with the desktop",
+			"application/x-vnd.desktop.a"},
+	};
+	for (const auto& step : kSteps) {
+		SCOPED_TRACE(step.name);
+		if (step.file != nullptr)
+			storagetest::WriteFile(file, step.file);
+		else {
+			ASSERT_EQ(lwtest::RunLw({"types", "set-preferred", "application/x-vnd.Be.URL.http",
+				"application/x-vnd.desktop.a"}).exitStatus, 0);
+		}
+		result = Host({"sync"});
+		ASSERT_EQ(result.exitStatus, 0) << result.errors;
+		EXPECT_EQ(Lines(result.output), Strings{step.said});
+		result = lwtest::RunLw({"types", "get-preferred", "application/x-vnd.Be.URL.http"});
+		EXPECT_EQ(result.output, *step.http == '\0' ? "" : std::string(step.http) + "\n");
+	}
+
+	// A database from before the records holds the file's choice already:
+	// the record is made, and no preferred application changes.
+	mimetest::RawDatabase raw;
+	ASSERT_TRUE(raw.Execute("DELETE FROM published_choices"));
+	result = Host({"sync"});
+	EXPECT_EQ(Lines(result.output), (Strings{"The type database was up to date with the desktop"}));
+	EXPECT_EQ(raw.Text("SELECT desktop_id FROM published_choices WHERE scheme = 'http'"),
+		"a.desktop");
 }
 
 std::string Signature(const std::string& id)

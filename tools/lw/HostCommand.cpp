@@ -39,7 +39,11 @@ const char* kUsage =
 	"               wrong in the others, and what association files say that\n"
 	"               counts for nothing: desktop ID, file and reason, by tabs.\n"
 	"  sync         reads the desktop now and brings the type database in\n"
-	"               line with it, whether or not its folders seem changed.\n"
+	"               line with it, whether or not its folders seem changed;\n"
+	"               says which entries it added, changed and removed, which\n"
+	"               URL types it installed, and the choices other programs\n"
+	"               wrote into the user's association files that it adopted\n"
+	"               (x-scheme-handler/SCHEME=DESKTOP-ID, \"-\" for none).\n"
 	"\n"
 	"Exits 0 when done, 1 when the type database cannot be read or written,\n"
 	"2 when the arguments are wrong.\n";
@@ -156,8 +160,14 @@ int Sync()
 	PrintList("changed", result.changed);
 	PrintList("removed", result.removed);
 	PrintList("installed types", result.installedTypes);
+	std::vector<std::string> adopted;
+	for (const DesktopApplications::AdoptedChoice& choice : result.adoptedChoices) {
+		adopted.push_back("x-scheme-handler/" + choice.scheme + "="
+			+ (choice.desktopID.empty() ? "-" : choice.desktopID));
+	}
+	PrintList("adopted choices", adopted);
 	if (result.added.empty() && result.changed.empty() && result.removed.empty()
-		&& result.installedTypes.empty())
+		&& result.installedTypes.empty() && adopted.empty())
 		printf("The type database was up to date with the desktop\n");
 	return kExitSuccess;
 }
