@@ -13,11 +13,14 @@
 #include "Mime.h"
 #include "MimeDatabase.h"
 #include "MimeType.h"
+#include "PlatformAppEntry.h"
 #include "String.h"
+#include "UserChoices.h"
 
 namespace {
 
 typedef MimeDatabase::DesktopApplication Application;
+typedef DesktopApplications::Handler Handler;
 
 std::string Lowered(const std::string& text)
 {
@@ -50,27 +53,54 @@ std::string MostPreferred(const std::string& scheme, const DesktopAssociations& 
 	return best != nullptr ? best->desktopID : std::string();
 }
 
-// The entries are read only for a default that is no handler, which the
-// database alone cannot tell installed from gone.
+// The handler that a desktop ID names: the desktop's entry of that ID, or,
+// for the entry that stands for an application known only to the platform
+// (platform: the lower-cased signature its ID is made from), that
+// application. Null when it is none of the handlers.
+const Handler* NamedHandler(const std::string& id, const std::string& platform,
+	const std::vector<Handler>& handlers)
+{
+	auto found = std::find_if(handlers.begin(), handlers.end(), [&](const Handler& handler) {
+		return platform.empty() ? handler.desktopID == id
+			: handler.source == "platform" && Lowered(handler.signature) == platform;
+	});
+	return found != handlers.end() ? &*found : nullptr;
+}
+
+// The entries are read only for a default that is no desktop handler, which
+// the database alone cannot tell installed from gone (the entry that stands
+// for a platform application may be gone while the application is not).
 DesktopApplications::Default FindDefault(const std::string& scheme,
-	const std::vector<Application>& handlers)
+	const std::vector<Handler>& handlers, const std::vector<Application>& desktopHandlers)
 {
 	DesktopAssociations associations;
 	associations.Load();
 	DesktopEntryIndex index;
 	bool scanned = false;
 	for (const DesktopAssociations::Association& named : associations.DefaultsFor(scheme)) {
-		bool isHandler = std::any_of(handlers.begin(), handlers.end(),
-			[&named](const Application& handler) { return handler.desktopID == named.id; });
-		if (!isHandler && !scanned) {
+		std::string platform;
+		if (PlatformAppEntry::SignatureOf(named.id, &platform) != B_OK)
+			platform.clear();
+		const Handler* handler = NamedHandler(named.id, platform, handlers);
+		bool installed = handler != nullptr && platform.empty();
+		if (!installed && !scanned) {
 			index.Scan(DesktopEntryIndex::Folders(), MessagesLocale::Current());
 			scanned = true;
 		}
-		if (isHandler || index.Find(named.id) != nullptr)
-			return DesktopApplications::Default{named.id, SignatureOf(named.id), named.file, isHandler};
+		const DesktopEntry* entry = installed ? nullptr : index.Find(named.id);
+		if (!installed && entry == nullptr)
+			continue;
+		DesktopApplications::Default found{named.id, SignatureOf(named.id), named.file,
+			handler != nullptr, ""};
+		if (handler != nullptr && !platform.empty())
+			found.platformSignature = handler->signature;
+		else if (!platform.empty())
+			UserChoices::SignatureOf(named.id, entry, &found.platformSignature);
+		return found;
 	}
-	std::string preferred = MostPreferred(scheme, associations, handlers);
-	return DesktopApplications::Default{preferred, SignatureOf(preferred), "", !preferred.empty()};
+	std::string preferred = MostPreferred(scheme, associations, desktopHandlers);
+	return DesktopApplications::Default{preferred, SignatureOf(preferred), "", !preferred.empty(),
+		""};
 }
 
 }	// namespace
@@ -82,7 +112,8 @@ status_t DesktopApplications::Synchronize(SyncResult* result)
 		return DesktopSync::Synchronize(database, &changes);
 	});
 	if (status == B_OK && result != nullptr)
-		*result = SyncResult{changes.added, changes.changed, changes.removed, changes.installedTypes};
+		*result = SyncResult{changes.added, changes.changed, changes.removed, changes.installedTypes,
+			changes.adoptedChoices};
 	return status;
 }
 
@@ -126,7 +157,7 @@ status_t DesktopApplications::GetHandlers(const std::string& scheme,
 			application.fileName});
 		desktopHandlers.push_back(application);
 	}
-	*desktopDefault = FindDefault(lowered, desktopHandlers);
+	*desktopDefault = FindDefault(lowered, *handlers, desktopHandlers);
 	return B_OK;
 }
 

@@ -15,13 +15,22 @@
 
 class DesktopApplications {
 public:
-	// What a synchronisation changed: desktop IDs, and the URL types it
-	// installed.
+	// A user's choice that another program wrote into the association
+	// files and a synchronisation made the type database's: the scheme,
+	// and the desktop ID chosen ("" for none).
+	struct AdoptedChoice {
+		std::string scheme;
+		std::string desktopID;
+	};
+	// What a synchronisation changed: desktop IDs, the URL types it
+	// installed, and the preferred applications it changed to the user's
+	// choices.
 	struct SyncResult {
 		std::vector<std::string> added;
 		std::vector<std::string> changed;
 		std::vector<std::string> removed;
 		std::vector<std::string> installedTypes;
+		std::vector<AdoptedChoice> adoptedChoices;
 	};
 	// Reads the desktop and brings the type database in line with it now,
 	// whether or not its folders seem to have changed.
@@ -43,12 +52,17 @@ public:
 	// preferred of the desktop's handlers, with file "": those the files
 	// add first, in the files' order, then those that declare the scheme,
 	// by the order of their folders, then by desktop ID. desktopID and
-	// signature (the desktop ID's) are "" when there is neither.
+	// signature (the desktop ID's) are "" when there is neither. A default
+	// that is the entry standing for an application known only to the
+	// platform (written when the user chose it) is that application:
+	// platformSignature names it, and it is a handler when the application
+	// is one.
 	struct Default {
 		std::string desktopID;
 		std::string signature;
 		std::string file;
 		bool isHandler = false;
+		std::string platformSignature;
 	};
 	// The handlers of a scheme in the order the menu lists them (those
 	// registered with the platform first, then the desktop's by desktop

@@ -94,11 +94,14 @@ const DesktopIcons::Bits& Desktop::IconsOf(const Application& application)
 }
 
 // A user's choice that the files now say otherwise than the database last
-// saw: the scheme, the desktop ID ("" for none) and its signature.
+// saw: the scheme, the desktop ID ("" for none) and its signature, and
+// whether the URL type's preferred application is another (a database
+// from before may hold the choice without its record).
 struct Choice {
 	std::string scheme;
 	std::string desktopID;
 	std::string signature;
+	bool changesPreferred = false;
 };
 
 // What it takes to bring the database to the desktop.
@@ -187,6 +190,14 @@ status_t CompareChoices(MimeDatabase& database, InstalledEntries& installed,
 		Choice choice{scheme, id, ""};
 		if (!id.empty() && UserChoices::SignatureOf(id, installed.Find(id), &choice.signature) != B_OK)
 			continue;
+		std::string current;
+		if (status == B_OK) {
+			status = database.GetPreferredApp(urlType, B_OPEN, &current);
+			if (status != B_OK && status != B_ENTRY_NOT_FOUND)
+				return status;
+		}
+		choice.changesPreferred = DesktopSignature::CollisionKey(current)
+			!= DesktopSignature::CollisionKey(choice.signature);
 		choices->push_back(choice);
 	}
 	return B_OK;
@@ -232,22 +243,19 @@ status_t Compare(MimeDatabase& database, Desktop& desktop, Changes* changes)
 	return CompareChoices(database, desktop.Installed(), changes->missingTypes, &changes->choices);
 }
 
-// Makes a user's choice the database's, inside the writing transaction: the
-// preferred application changes (and is journalled) only when it differs.
+// Makes a user's choice the database's, inside the writing transaction that
+// compared it: the preferred application changes (and is journalled) only
+// when it differs.
 status_t ApplyChoice(MimeDatabase& database, const Choice& choice)
 {
-	std::string type = B_URL_MIME_PREFIX + choice.scheme;
-	MimeDatabase::InstalledType installed;
-	std::string current;
-	status_t status = database.FindType(type.c_str(), &installed);
-	if (status != B_OK)
-		return status;
-	status = database.GetPreferredApp(installed, B_OPEN, &current);
-	if (status != B_OK && status != B_ENTRY_NOT_FOUND)
-		return status;
-	if (DesktopSignature::CollisionKey(current) != DesktopSignature::CollisionKey(choice.signature)) {
-		status = database.SetPreferredApp(installed, B_OPEN,
-			choice.signature.empty() ? nullptr : choice.signature.c_str());
+	if (choice.changesPreferred) {
+		std::string type = B_URL_MIME_PREFIX + choice.scheme;
+		MimeDatabase::InstalledType installed;
+		status_t status = database.FindType(type.c_str(), &installed);
+		if (status == B_OK) {
+			status = database.SetPreferredApp(installed, B_OPEN,
+				choice.signature.empty() ? nullptr : choice.signature.c_str());
+		}
 		if (status != B_OK)
 			return status;
 	}
@@ -329,6 +337,10 @@ void Report(const Changes& changes, DesktopSync::Result* result)
 	for (const Application& application : changes.removed)
 		result->removed.push_back(application.desktopID);
 	result->installedTypes = changes.missingTypes;
+	for (const Choice& choice : changes.choices) {
+		if (choice.changesPreferred)
+			result->adoptedChoices.push_back({choice.scheme, choice.desktopID});
+	}
 }
 
 }	// namespace

@@ -1,11 +1,13 @@
 // lw host: list beside gio mime in the same temporary home (the mime caches
 // rebuilt, so gio sees the fixture's entries; where the two disagree, the
-// case says so and why, and the entry rules decide), check with every
-// entry left out and why, and sync with what it changed; lw's first
-// listing after the desktop changed follows it, and processes that
-// synchronise at once send each notice once.
+// case says so and why, and the entry rules decide) and naming the entry of
+// a chosen platform application as that application, check with every
+// entry left out and why, and sync with what it changed and the choices it
+// adopted; lw's first listing after the desktop changed follows it, and
+// processes that synchronise at once send each notice once.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -182,6 +184,80 @@ TEST(HostCommandTest, ListShowsTheSourcesInTheMenusOrder)
 	EXPECT_EQ(Host({"frobnicate"}).exitStatus, 2);
 }
 
+// A copy of the Link Viewer in the fixture's programs, registered with lw
+// register and these options.
+void RegisterLinkViewer(const FixtureDesktop& desktop, const std::string& leaf,
+	const Strings& options = {})
+{
+	std::string executable = desktop.Bin() + "/" + leaf;
+	std::filesystem::copy_file(lwtest::BuiltLinkViewer(), executable);
+	Strings arguments = {"register", executable};
+	arguments.insert(arguments.end(), options.begin(), options.end());
+	lwtest::CommandResult result = lwtest::RunLw(arguments);
+	ASSERT_EQ(result.exitStatus, 0) << result.errors;
+}
+
+void ChooseForHttp(const std::string& signature)
+{
+	lwtest::CommandResult result = lwtest::RunLw({"types", "set-preferred",
+		"application/x-vnd.Be.URL.http", signature});
+	ASSERT_EQ(result.exitStatus, 0) << result.errors;
+}
+
+// An application known only to the platform, once chosen, has an entry of
+// its own that the user's file names: the listing names that default as
+// the application it stands for, which the handlers list once, as the
+// platform's.
+TEST(HostCommandTest, ListNamesTheEntryOfAPlatformApplicationAsThatApplication)
+{
+	if (!std::filesystem::exists(lwtest::BuiltLinkViewer()))
+		GTEST_SKIP() << "the Link Viewer example is not built";
+	const struct {
+		const char* name;
+		Strings registration;	// lw register's options after the executable
+		const char* leaf;
+		const char* chosen;
+		const char* id;	// the default's desktop ID
+		const char* note;	// after the file that names the default
+		Strings handlers;
+	} kCases[] = {
+		{"the Link Viewer, chosen for a scheme it supports", {}, "LinkViewer",
+			"application/x-vnd.Linkwright-LinkViewer",
+			"linkwright-platform-application%2Fx-vnd.linkwright-linkviewer.desktop",
+			"; it stands for LinkViewer, application/x-vnd.Linkwright-LinkViewer, registered "
+				"with the platform",
+			{"\tLinkViewer\tplatform\t-\tapplication/x-vnd.Linkwright-LinkViewer",
+				"\tWeb\tdesktop\tweb.desktop\tapplication/x-vnd.desktop.web"}},
+		{"an application chosen for a scheme it does not support",
+			{"--signature", "application/x-vnd.test-mailer", "--supports",
+				"application/x-vnd.Be.URL.mailto"}, "Mailer", "application/x-vnd.test-mailer",
+			"linkwright-platform-application%2Fx-vnd.test-mailer.desktop",
+			"; it stands for Mailer, application/x-vnd.test-mailer, registered with the platform; "
+				"not one of the handlers",
+			{"\tWeb\tdesktop\tweb.desktop\tapplication/x-vnd.desktop.web"}},
+		{"a desktop entry", {}, nullptr, "application/x-vnd.desktop.web", "web.desktop", "",
+			{"\tWeb\tdesktop\tweb.desktop\tapplication/x-vnd.desktop.web"}},
+	};
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.name);
+		FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
+		desktop.AddProgram("browser");
+		desktop.AddEntry(1, "web.desktop", Entry("Web", "browser %u",
+			"MimeType=x-scheme-handler/http;"));
+		if (test.leaf != nullptr)
+			RegisterLinkViewer(desktop, test.leaf, test.registration);
+		ChooseForHttp(test.chosen);
+
+		lwtest::CommandResult result = Host({"list", "http"});
+		ASSERT_EQ(result.exitStatus, 0) << result.errors;
+		Strings expected = {std::string("Default application for x-scheme-handler/http: ") + test.id + " (from "
+			+ desktop.ConfigHome() + "/mimeapps.list" + test.note + ")",
+			"Handlers of x-scheme-handler/http:"};
+		expected.insert(expected.end(), test.handlers.begin(), test.handlers.end());
+		EXPECT_EQ(Lines(result.output), expected);
+	}
+}
+
 TEST(HostCommandTest, CheckSaysWhyEachEntryIsLeftOut)
 {
 	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
@@ -253,6 +329,92 @@ TEST(HostCommandTest, SyncSaysWhatChanged)
 	result = Host({"sync"});
 	EXPECT_EQ(Lines(result.output), (Strings{"removed: chat.desktop"}));
 	EXPECT_EQ(Host({"sync", "extra"}).exitStatus, 2);
+}
+
+// The entry of a chosen platform application that was deleted names nothing
+// that the desktop could run, though the application is still a handler:
+// the listing passes over it, as gio does.
+TEST(HostCommandTest, ListPassesOverTheEntryOfAPlatformApplicationThatIsGone)
+{
+	if (!std::filesystem::exists(lwtest::BuiltLinkViewer()))
+		GTEST_SKIP() << "the Link Viewer example is not built";
+	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
+	desktop.AddProgram("browser");
+	desktop.AddEntry(1, "web.desktop", Entry("Web", "browser %u", "MimeType=x-scheme-handler/http;"));
+	RegisterLinkViewer(desktop, "LinkViewer");
+	ChooseForHttp("application/x-vnd.Linkwright-LinkViewer");
+	ASSERT_TRUE(std::filesystem::remove(desktop.Applications(0)
+		+ "/linkwright-platform-application%2Fx-vnd.linkwright-linkviewer.desktop"));
+	lwtest::CommandResult result = Host({"list", "http"});
+	ASSERT_EQ(result.exitStatus, 0) << result.errors;
+	EXPECT_EQ(Lines(result.output), (Strings{
+		"Default application for x-scheme-handler/http: web.desktop (no association file names "
+			"one: the most preferred handler)",
+		"Handlers of x-scheme-handler/http:",
+		"\tLinkViewer\tplatform\t-\tapplication/x-vnd.Linkwright-LinkViewer",
+		"\tWeb\tdesktop\tweb.desktop\tapplication/x-vnd.desktop.web"}));
+}
+
+// A choice that another program writes into the user's file is the type
+// database's after a synchronisation, which says so beside the entries it
+// added; a choice lw made itself, or one the database held already, is
+// nothing to adopt.
+TEST(HostCommandTest, SyncSaysWhichChoicesItAdopted)
+{
+	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
+	desktop.AddProgram("browser");
+	desktop.AddEntry(1, "a.desktop", Entry("A", "browser %u", "MimeType=x-scheme-handler/http;"));
+	desktop.AddEntry(1, "b.desktop", Entry("B", "browser %u",
+		"MimeType=x-scheme-handler/http;x-scheme-handler/mailto;"));
+	const std::string file = desktop.ConfigHome() + "/mimeapps.list";
+	storagetest::WriteFile(file, "[Default Applications]\nx-scheme-handler/http=b.desktop\n");
+	lwtest::CommandResult result = Host({"sync"});
+	ASSERT_EQ(result.exitStatus, 0) << result.errors;
+	EXPECT_EQ(Lines(result.output), (Strings{"added: a.desktop b.desktop",
+		"installed types: application/x-vnd.Be.URL.http application/x-vnd.Be.URL.mailto",
+		"adopted choices: x-scheme-handler/http=b.desktop"}));
+
+	const struct {
+		const char* name;
+		const char* file;	// null: lw chooses a.desktop for http
+		const char* said;
+		const char* http;	// what get-preferred answers then, "" for none
+	} kSteps[] = {
+		{"unchanged", "[Default Applications]\nx-scheme-handler/http=b.desktop\n",
+			"The type database was up to date with the desktop", "application/x-vnd.desktop.b"},
+		{"two choices",
+			"[Default Applications]\nx-scheme-handler/http=a.desktop\n"
+				"x-scheme-handler/mailto=b.desktop\n",
+			"adopted choices: x-scheme-handler/http=a.desktop x-scheme-handler/mailto=b.desktop",
+			"application/x-vnd.desktop.a"},
+		{"both keys removed", "[Default Applications]\n",
+			"adopted choices: x-scheme-handler/http=- x-scheme-handler/mailto=-", ""},
+		{"lw's own choice", nullptr, "The type database was up to date with the desktop",
+			"application/x-vnd.desktop.a"},
+	};
+	for (const auto& step : kSteps) {
+		SCOPED_TRACE(step.name);
+		if (step.file != nullptr)
+			storagetest::WriteFile(file, step.file);
+		else {
+			ASSERT_EQ(lwtest::RunLw({"types", "set-preferred", "application/x-vnd.Be.URL.http",
+				"application/x-vnd.desktop.a"}).exitStatus, 0);
+		}
+		result = Host({"sync"});
+		ASSERT_EQ(result.exitStatus, 0) << result.errors;
+		EXPECT_EQ(Lines(result.output), Strings{step.said});
+		result = lwtest::RunLw({"types", "get-preferred", "application/x-vnd.Be.URL.http"});
+		EXPECT_EQ(result.output, *step.http == '\0' ? "" : std::string(step.http) + "\n");
+	}
+
+	// A database from before the records holds the file's choice already:
+	// the record is made, and no preferred application changes.
+	mimetest::RawDatabase raw;
+	ASSERT_TRUE(raw.Execute("DELETE FROM published_choices"));
+	result = Host({"sync"});
+	EXPECT_EQ(Lines(result.output), (Strings{"The type database was up to date with the desktop"}));
+	EXPECT_EQ(raw.Text("SELECT desktop_id FROM published_choices WHERE scheme = 'http'"),
+		"a.desktop");
 }
 
 std::string Signature(const std::string& id)

@@ -26,9 +26,11 @@ const char* kUsage =
 	"\n"
 	"  list SCHEME  the desktop's default for the scheme, as gio mime\n"
 	"               x-scheme-handler/SCHEME reports it: the association file\n"
-	"               that names it (and whether it is one of the handlers), or\n"
-	"               the most preferred handler when no file names one; then\n"
-	"               the handlers in the order the menu lists them, one a line:\n"
+	"               that names it (the application registered with the\n"
+	"               platform that it stands for, when it is the entry written\n"
+	"               for one; whether it is one of the handlers), or the most\n"
+	"               preferred handler when no file names one; then the\n"
+	"               handlers in the order the menu lists them, one a line:\n"
 	"               name, source (platform: registered with the platform;\n"
 	"               desktop: a desktop entry), desktop ID and signature,\n"
 	"               separated by tabs (\"-\" for none).\n"
@@ -37,7 +39,11 @@ const char* kUsage =
 	"               wrong in the others, and what association files say that\n"
 	"               counts for nothing: desktop ID, file and reason, by tabs.\n"
 	"  sync         reads the desktop now and brings the type database in\n"
-	"               line with it, whether or not its folders seem changed.\n"
+	"               line with it, whether or not its folders seem changed;\n"
+	"               says which entries it added, changed and removed, which\n"
+	"               URL types it installed, and the choices other programs\n"
+	"               wrote into the user's association files that it adopted\n"
+	"               (x-scheme-handler/SCHEME=DESKTOP-ID, \"-\" for none).\n"
 	"\n"
 	"Exits 0 when done, 1 when the type database cannot be read or written,\n"
 	"2 when the arguments are wrong.\n";
@@ -64,6 +70,23 @@ std::string PlatformName(const std::string& signature)
 	return hint.name;
 }
 
+// What the listing says of a default that a file names, after the file:
+// the application that the entry stands for when it is the one written for
+// an application registered with the platform (which the handlers list as
+// that application), and whether it is one of the handlers.
+std::string DefaultNote(const DesktopApplications::Default& desktopDefault)
+{
+	std::string note;
+	if (!desktopDefault.platformSignature.empty()) {
+		std::string name = PlatformName(desktopDefault.platformSignature);
+		note = "; it stands for " + (name.empty() ? "" : TerminalText(name) + ", ")
+			+ TerminalText(desktopDefault.platformSignature) + ", registered with the platform";
+	}
+	if (!desktopDefault.isHandler)
+		note += "; not one of the handlers";
+	return note;
+}
+
 int List(const char* scheme)
 {
 	std::vector<DesktopApplications::Handler> handlers;
@@ -86,8 +109,7 @@ int List(const char* scheme)
 	} else {
 		printf("Default application for %s: %s (from %s%s)\n", type.c_str(),
 			TerminalText(desktopDefault.desktopID).c_str(),
-			TerminalText(desktopDefault.file).c_str(),
-			desktopDefault.isHandler ? "" : "; not one of the handlers");
+			TerminalText(desktopDefault.file).c_str(), DefaultNote(desktopDefault).c_str());
 	}
 	if (handlers.empty()) {
 		printf("No handlers of %s\n", type.c_str());
@@ -138,8 +160,14 @@ int Sync()
 	PrintList("changed", result.changed);
 	PrintList("removed", result.removed);
 	PrintList("installed types", result.installedTypes);
+	std::vector<std::string> adopted;
+	for (const DesktopApplications::AdoptedChoice& choice : result.adoptedChoices) {
+		adopted.push_back("x-scheme-handler/" + choice.scheme + "="
+			+ (choice.desktopID.empty() ? "-" : choice.desktopID));
+	}
+	PrintList("adopted choices", adopted);
 	if (result.added.empty() && result.changed.empty() && result.removed.empty()
-		&& result.installedTypes.empty())
+		&& result.installedTypes.empty() && adopted.empty())
 		printf("The type database was up to date with the desktop\n");
 	return kExitSuccess;
 }

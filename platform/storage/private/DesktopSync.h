@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "DesktopApplications.h"
 #include "SupportDefs.h"
 
 class MimeDatabase;
@@ -55,6 +56,8 @@ public:
 		std::vector<std::string> changed;
 		std::vector<std::string> removed;
 		std::vector<std::string> installedTypes;
+		// The preferred applications changed to the user's choices.
+		std::vector<DesktopApplications::AdoptedChoice> adoptedChoices;
 	};
 
 	// Reads the desktop and brings the database and the files in line with
