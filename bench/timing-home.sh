@@ -96,6 +96,41 @@ timing_host_desktop() {
 	"$1" host sync >/dev/null
 }
 
+# timing_open_handler: $handler, the program that opens a link for every
+# opener timed (a desktop entry's Exec runs it): it notes the link in
+# $home/handled and writes it into the FIFO $fifo, which the timed command
+# reads, so that it ends once the handler has run. The calling script keeps
+# the FIFO open (descriptor 3), so the handler's write never waits for a
+# reader and stays until it is read.
+timing_open_handler() {
+	handler=$home/handler
+	fifo=$home/handler.fifo
+	cat >"$handler" <<EOF
+#!/bin/sh
+printf '%s\n' "\$1" >>"$home/handled"
+printf '%s\n' "\$1" >"$fifo"
+EOF
+	chmod +x "$handler"
+	mkfifo "$fifo"
+	exec 3<>"$fifo"
+}
+
+# timing_opener COMMAND URL: the bash command timed for an opener: it
+# starts the opener with URL in the background, waits for the handler's
+# line and then for the opener's exit.
+timing_opener() {
+	echo "$1 $2 & read -t 10 -r line <>$fifo && wait \$!"
+}
+
+# timing_expect_handled COMMAND URL: runs an opener's timed command once;
+# false unless it succeeded and the handler ran once, with URL.
+timing_expect_handled() {
+	rm -f "$home/handled"
+	timeout 20 bash -c "$(timing_opener "$1" "$2")" || return 1
+	sleep 0.2	# a second run of the handler shows by now
+	[[ $(cat "$home/handled") == "$2" ]]
+}
+
 # Waits past the two seconds in which the desktop's stamps (its folders',
 # and the user's association files') count as unsettled, so that lw only
 # checks them, as on a desktop that changed a while ago.

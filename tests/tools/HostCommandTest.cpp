@@ -15,8 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <Framebuffer.h>
+#include <IconPixels.h>
 #include <Message.h>
 #include <MimeType.h>
+#include <Node.h>
+#include <PngWriter.h>
 
 #include "BuiltPrograms.h"
 #include "DesktopFixtures.h"
@@ -415,6 +419,39 @@ TEST(HostCommandTest, SyncSaysWhichChoicesItAdopted)
 	EXPECT_EQ(Lines(result.output), (Strings{"The type database was up to date with the desktop"}));
 	EXPECT_EQ(raw.Text("SELECT desktop_id FROM published_choices WHERE scheme = 'http'"),
 		"a.desktop");
+}
+
+// lw is linked on its own, without the shared C library that libpng, loaded
+// by the first icon read, is built against: the icon of an entry still
+// comes from its picture, and an entry without one gets another.
+TEST(HostCommandTest, SyncTakesAnEntrysIconFromItsPicture)
+{
+	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
+	desktop.AddProgram("browser");
+	std::string icons = desktop.DataHome() + "/icons/hicolor/16x16/apps";
+	std::filesystem::create_directories(icons);
+	Framebuffer picture(16, 16);
+	for (int32 y = 0; y < 16; y++) {
+		for (int32 x = 0; x < 16; x++)
+			picture.Row(y)[x] = 0xffe02020;
+	}
+	ASSERT_EQ(PngWriter::WriteWithAlpha((icons + "/painted.png").c_str(), picture), B_OK);
+	desktop.AddEntry(1, "painted.desktop", storagetest::EntryText({"Type=Application",
+		"Name=Painted", "Exec=browser %u", "MimeType=x-scheme-handler/irc;", "Icon=painted"}));
+	desktop.AddEntry(1, "plain.desktop", Entry("Plain", "browser %u", "MimeType=x-scheme-handler/irc;"));
+	lwtest::CommandResult result = Host({"sync"});
+	ASSERT_EQ(result.exitStatus, 0) << result.errors;
+
+	auto miniIcon = [&desktop](const char* name) {
+		std::vector<uint8> bits(B_MINI_ICON * B_MINI_ICON);
+		BNode node((desktop.DataHome() + "/linkwright/applications/" + name).c_str());
+		ssize_t size = node.ReadAttr("BEOS:M:STD_ICON", B_MINI_ICON_TYPE, 0, bits.data(), bits.size());
+		EXPECT_EQ(size, static_cast<ssize_t>(bits.size())) << name;
+		return bits;
+	};
+	std::vector<uint8> painted = miniIcon("Painted");
+	EXPECT_EQ(painted, icon_from_pixels(picture, B_MINI_ICON));
+	EXPECT_NE(miniIcon("Plain"), painted);
 }
 
 std::string Signature(const std::string& id)
