@@ -165,19 +165,16 @@ bool AttributeIndex::IsIndexed(const char* attribute)
 	return ColumnOf(attribute) != nullptr && strcmp(attribute, "name") != 0;
 }
 
-bool AttributeIndex::Exists(const VolumeRecord& volume)
-{
-	struct stat info;
-	return IndexFileStat(volume, &info);
-}
-
 status_t AttributeIndex::Open(const VolumeRecord& volume, bool create,
 	std::shared_ptr<AttributeIndex>* index)
 {
 	if (index == nullptr || volume.indexPath.empty())
 		return B_BAD_VALUE;
-	struct stat info;
-	bool exists = IndexFileStat(volume, &info);
+	// The table's watch follows the index file's entry, so a reader need
+	// not look at it again.
+	struct stat info = {};
+	bool exists = create ? IndexFileStat(volume, &info) : volume.indexExists;
+	ino_t inode = create ? info.st_ino : volume.indexInode;
 	if (!exists && !create)
 		return B_ENTRY_NOT_FOUND;
 
@@ -186,7 +183,7 @@ status_t AttributeIndex::Open(const VolumeRecord& volume, bool create,
 	// next use tries again to open the index for writing, and reads what
 	// was written since.
 	auto cached = sConnections.find(volume.indexPath);
-	if (cached != sConnections.end() && exists && cached->second->fFileInode == info.st_ino
+	if (cached != sConnections.end() && exists && cached->second->fFileInode == inode
 		&& !cached->second->fConnection.IsReadOnly()) {
 		*index = cached->second;
 		return B_OK;

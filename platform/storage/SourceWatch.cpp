@@ -15,8 +15,10 @@
 namespace {
 
 const unsigned int kSelfEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_MASK_ADD;
-const unsigned int kEntryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
-	| IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB;
+// An entry made, removed or renamed; then also its file written or its
+// attributes changed.
+const unsigned int kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+const unsigned int kEntryEvents = kNameEvents | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB;
 // Events that concern the watch or the instance rather than a name.
 const unsigned int kWatchEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT
 	| IN_Q_OVERFLOW;
@@ -70,30 +72,39 @@ bool SourceWatch::Arm(bool mounts, const std::vector<std::string>& paths)
 	// after it was opened.
 	if (mounts && (fMounts = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC)) < 0)
 		return false;
-	if (!paths.empty() && (fInotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) < 0)
-		return false;
 	fArmed = true;
 	for (const std::string& path : paths)
-		WatchPath(path);
+		WatchPath(path, kEntryEvents);
+	return fArmed;
+}
+
+bool SourceWatch::WatchEntries(const std::vector<std::string>& paths)
+{
+	for (const std::string& path : paths)
+		WatchPath(path, kNameEvents);
 	return fArmed;
 }
 
 int SourceWatch::AddWatch(const std::string& folder, unsigned int mask)
 {
+	if (fInotify < 0 && (fInotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) < 0)
+		return -1;
 	int descriptor = inotify_add_watch(fInotify, folder.c_str(), mask);
 	if (descriptor >= 0)
 		fNames[descriptor];
 	return descriptor;
 }
 
-void SourceWatch::WatchPath(const std::string& path)
+void SourceWatch::WatchPath(const std::string& path, unsigned int events)
 {
+	if (!fArmed)
+		return;
 	std::string folder = PathText::Parent(path);
 	std::string name = PathText::Leaf(path);
 	int descriptor;
 	// Up to the deepest folder that exists: the next name on the way is
 	// the one whose coming or going matters.
-	while ((descriptor = AddWatch(folder, kSelfEvents | kEntryEvents)) < 0) {
+	while ((descriptor = AddWatch(folder, kSelfEvents | events)) < 0) {
 		if ((errno != ENOENT && errno != ENOTDIR) || folder == "/") {
 			fArmed = false;
 			return;
@@ -101,7 +112,7 @@ void SourceWatch::WatchPath(const std::string& path)
 		name = PathText::Leaf(folder);
 		folder = PathText::Parent(folder);
 	}
-	fNames[descriptor].insert(name);
+	fNames[descriptor][name] |= events;
 	while (folder != "/") {
 		folder = PathText::Parent(folder);
 		if (folder != "/" && AddWatch(folder, kSelfEvents) < 0)
@@ -123,8 +134,10 @@ bool SourceWatch::ReadEvents()
 				continue;
 			}
 			auto watched = fNames.find(event->wd);
-			if (event->len > 0 && watched != fNames.end()
-				&& watched->second.count(event->name) != 0)
+			if (event->len == 0 || watched == fNames.end())
+				continue;
+			auto name = watched->second.find(event->name);
+			if (name != watched->second.end() && (event->mask & name->second) != 0)
 				matters = true;
 		}
 	}
@@ -144,14 +157,27 @@ bool SourceWatch::Changed()
 	}
 	if (!fArmed)
 		return true;
-	// One call for each source: a poll of the mounts, a read of the
-	// events, which answers at once when there are none.
-	bool changed = false;
-	if (fMounts >= 0) {
-		struct pollfd mounts = {fMounts, POLLPRI, 0};
-		changed = poll(&mounts, 1, 0) != 0;
-	}
+	// One call when nothing happened: the mounts and the events polled
+	// together; the events are read only when there are some.
+	struct pollfd sources[2];
+	nfds_t count = 0;
+	if (fMounts >= 0)
+		sources[count++] = {fMounts, POLLPRI, 0};
 	if (fInotify >= 0)
-		changed = ReadEvents() || changed;
+		sources[count++] = {fInotify, POLLIN, 0};
+	if (count == 0)
+		return false;
+	int ready = poll(sources, count, 0);
+	if (ready < 0)
+		return true;
+	bool changed = false;
+	for (nfds_t index = 0; index < count; index++) {
+		if (sources[index].revents == 0)
+			continue;
+		if (sources[index].fd == fInotify)
+			changed = ReadEvents() || changed;
+		else
+			changed = true;
+	}
 	return changed;
 }

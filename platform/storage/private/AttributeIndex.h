@@ -83,8 +83,9 @@ public:
 	// volume table, without queries.
 	static status_t Reindex(dev_t device, int64* count);
 
-	static bool Exists(const VolumeRecord& volume);
 	// B_ENTRY_NOT_FOUND when the index does not exist and create is false.
+	// A reader (create false) takes the file as the volume's record saw it,
+	// a writer looks at it now.
 	static status_t Open(const VolumeRecord& volume, bool create,
 		std::shared_ptr<AttributeIndex>* index);
 
