@@ -393,6 +393,38 @@ TEST_F(QueryTest, PredicatesThatDoNotParseOrQueriesSetUpWrong)
 	EXPECT_EQ(fresh.SetPredicate(nullptr), B_BAD_VALUE);
 }
 
+// One query cleared and set again, as the program asks one application
+// after another on each volume: each predicate finds its own files, what
+// was parsed before stands for nothing else.
+TEST_F(QueryTest, AQueryClearedAndSetAgainAnswersEachPredicateAsNew)
+{
+	MakeApp(fFirst + "/One", "application/x-vnd.test-one");
+	MakeApp(fFirst + "/Two", "application/x-vnd.test-two");
+	BVolume first = VolumeNamed("First");
+	const struct {
+		std::string predicate;
+		status_t fetch;
+		std::vector<std::string> hits;
+	} kCases[] = {
+		{AppPredicate("application/x-vnd.test-one"), B_OK, {fFirst + "/One"}},
+		{AppPredicate("application/x-vnd.test-one"), B_OK, {fFirst + "/One"}},
+		{AppPredicate("application/x-vnd.test-two"), B_OK, {fFirst + "/Two"}},
+		{"name == \"*o\"", B_NOT_ALLOWED, {}},
+		{"name == Two", B_BAD_VALUE, {}},
+		{AppPredicate("application/x-vnd.test-two"), B_OK, {fFirst + "/Two"}},
+	};
+	BQuery query;
+	for (const auto& step : kCases) {
+		SCOPED_TRACE(step.predicate);
+		ASSERT_EQ(query.Clear(), B_OK);
+		EXPECT_STREQ(query.ParseError(), "");
+		ASSERT_EQ(query.SetVolume(&first), B_OK);
+		ASSERT_EQ(query.SetPredicate(step.predicate.c_str()), B_OK);
+		EXPECT_EQ(query.Fetch(), step.fetch);
+		EXPECT_EQ(PathsOfHits(query), step.hits);
+	}
+}
+
 TEST_F(QueryTest, ConditionsOnAttributesOutsideTheIndex)
 {
 	MakeApp(fFirst + "/Tagged", "application/x-vnd.a");
