@@ -165,16 +165,25 @@ bool AttributeIndex::IsIndexed(const char* attribute)
 	return ColumnOf(attribute) != nullptr && strcmp(attribute, "name") != 0;
 }
 
+bool AttributeIndex::Exists(const VolumeRecord& volume, ino_t* inode)
+{
+	struct stat info;
+	bool exists = volume.indexWatched ? volume.indexExists : IndexFileStat(volume, &info);
+	if (inode != nullptr)
+		*inode = !exists ? 0 : volume.indexWatched ? volume.indexInode : info.st_ino;
+	return exists;
+}
+
 status_t AttributeIndex::Open(const VolumeRecord& volume, bool create,
 	std::shared_ptr<AttributeIndex>* index)
 {
 	if (index == nullptr || volume.indexPath.empty())
 		return B_BAD_VALUE;
-	// The table's watch follows the index file's entry, so a reader need
-	// not look at it again.
 	struct stat info = {};
-	bool exists = create ? IndexFileStat(volume, &info) : volume.indexExists;
-	ino_t inode = create ? info.st_ino : volume.indexInode;
+	ino_t inode = 0;
+	bool exists = create ? IndexFileStat(volume, &info) : Exists(volume, &inode);
+	if (create)
+		inode = info.st_ino;
 	if (!exists && !create)
 		return B_ENTRY_NOT_FOUND;
 

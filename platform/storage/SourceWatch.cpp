@@ -74,15 +74,16 @@ bool SourceWatch::Arm(bool mounts, const std::vector<std::string>& paths)
 		return false;
 	fArmed = true;
 	for (const std::string& path : paths)
-		WatchPath(path, kEntryEvents);
+		fArmed = WatchPath(path, kEntryEvents) && fArmed;
 	return fArmed;
 }
 
 bool SourceWatch::WatchEntries(const std::vector<std::string>& paths)
 {
+	bool watched = true;
 	for (const std::string& path : paths)
-		WatchPath(path, kNameEvents);
-	return fArmed;
+		watched = WatchPath(path, kNameEvents) && watched;
+	return watched;
 }
 
 int SourceWatch::AddWatch(const std::string& folder, unsigned int mask)
@@ -95,29 +96,29 @@ int SourceWatch::AddWatch(const std::string& folder, unsigned int mask)
 	return descriptor;
 }
 
-void SourceWatch::WatchPath(const std::string& path, unsigned int events)
+bool SourceWatch::WatchPath(const std::string& path, unsigned int events)
 {
 	if (!fArmed)
-		return;
+		return false;
 	std::string folder = PathText::Parent(path);
 	std::string name = PathText::Leaf(path);
 	int descriptor;
 	// Up to the deepest folder that exists: the next name on the way is
 	// the one whose coming or going matters.
 	while ((descriptor = AddWatch(folder, kSelfEvents | events)) < 0) {
-		if ((errno != ENOENT && errno != ENOTDIR) || folder == "/") {
-			fArmed = false;
-			return;
-		}
+		if ((errno != ENOENT && errno != ENOTDIR) || folder == "/")
+			return false;
 		name = PathText::Leaf(folder);
 		folder = PathText::Parent(folder);
 	}
 	fNames[descriptor][name] |= events;
+	bool watched = true;
 	while (folder != "/") {
 		folder = PathText::Parent(folder);
 		if (folder != "/" && AddWatch(folder, kSelfEvents) < 0)
-			fArmed = false;
+			watched = false;
 	}
+	return watched;
 }
 
 bool SourceWatch::ReadEvents()

@@ -123,7 +123,7 @@ bool BVolume::KnowsQuery() const
 	std::shared_ptr<const VolumeTable> table;
 	const VolumeRecord* volume = Lookup(&table);
 	return volume != nullptr && volume->knowsAttr && volume->allowsQuery
-		&& volume->indexExists;
+		&& AttributeIndex::Exists(*volume);
 }
 
 bool BVolume::IsReadOnly() const

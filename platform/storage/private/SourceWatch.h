@@ -45,8 +45,8 @@ public:
 	// watched: Changed() then answers true until the next Arm().
 	bool Arm(bool mounts, const std::vector<std::string>& paths);
 	// Watches more paths, each for its entry only, until the next Arm();
-	// false when some of them could not be watched (Changed() then answers
-	// true).
+	// false when some of them could not be watched, whose changes Changed()
+	// may then miss (the caller looks at them itself).
 	bool WatchEntries(const std::vector<std::string>& paths);
 	// True when a source may have changed since Arm(), or could not be
 	// watched, or this is a forked child of the process that armed it.
@@ -54,8 +54,9 @@ public:
 
 private:
 	void Drop();
-	// The events on the entry of path that count as its change.
-	void WatchPath(const std::string& path, unsigned int events);
+	// The events on the entry of path that count as its change; false when
+	// some of the watches could not be had.
+	bool WatchPath(const std::string& path, unsigned int events);
 	int AddWatch(const std::string& folder, unsigned int mask);
 	// Reads the queued events; true when one of them is about a watched
 	// name or a watched folder itself, or the queue cannot be read.

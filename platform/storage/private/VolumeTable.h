@@ -42,8 +42,12 @@ struct VolumeRecord {
 	bool fromTable = false;
 	// Where the volume's attribute index lives (it may not exist).
 	std::string indexPath;
-	// Whether the index is there, a regular file, and its inode, as the
-	// table last looked (VolumeTable::Current follows the file's entry).
+	// With a volume table, whose watch follows the index files' entries:
+	// whether the index is there, a regular file, and its inode, as the
+	// table last looked (AttributeIndex::Exists). Without a watch (mounted
+	// volumes, whose watch is a poll of the mounts, or no inotify) the file
+	// is looked at on each use.
+	bool indexWatched = false;
 	bool indexExists = false;
 	ino_t indexInode = 0;
 };
@@ -51,9 +55,9 @@ struct VolumeRecord {
 class VolumeTable {
 public:
 	// The table as it is now: read again when the mounts or the volume
-	// table file changed since the last call, else the same table. The
-	// volumes' index files are looked at again when one of them was made,
-	// removed or renamed.
+	// table file changed since the last call, else the same table. With a
+	// table file, the volumes' index files are looked at again when one of
+	// them was made, removed or renamed.
 	static std::shared_ptr<const VolumeTable> Current();
 
 	const std::vector<VolumeRecord>& Volumes() const { return fVolumes; }
