@@ -158,27 +158,14 @@ bool SourceWatch::Changed()
 	}
 	if (!fArmed)
 		return true;
-	// One call when nothing happened: the mounts and the events polled
-	// together; the events are read only when there are some.
-	struct pollfd sources[2];
-	nfds_t count = 0;
-	if (fMounts >= 0)
-		sources[count++] = {fMounts, POLLPRI, 0};
-	if (fInotify >= 0)
-		sources[count++] = {fInotify, POLLIN, 0};
-	if (count == 0)
-		return false;
-	int ready = poll(sources, count, 0);
-	if (ready < 0)
-		return true;
+	// One call for each source: a poll of the mounts, a read of the
+	// events, which answers at once when there are none.
 	bool changed = false;
-	for (nfds_t index = 0; index < count; index++) {
-		if (sources[index].revents == 0)
-			continue;
-		if (sources[index].fd == fInotify)
-			changed = ReadEvents() || changed;
-		else
-			changed = true;
+	if (fMounts >= 0) {
+		struct pollfd mounts = {fMounts, POLLPRI, 0};
+		changed = poll(&mounts, 1, 0) != 0;
 	}
+	if (fInotify >= 0)
+		changed = ReadEvents() || changed;
 	return changed;
 }

@@ -16,8 +16,8 @@
 // not what is written to it): a database whose existence matters and whose
 // every write would otherwise count as a change.
 //
-// Changed() asks without waiting: one poll of the mounts and the events
-// together when nothing happened. When
+// Changed() asks without waiting: one call to the host for each source
+// when nothing happened. When
 // the watches cannot be had (no inotify, too many instances) it answers
 // true every time, and the caller reads its sources every time, as it
 // would without a watch. Arm() must be called before the sources are read,
