@@ -165,10 +165,13 @@ bool AttributeIndex::IsIndexed(const char* attribute)
 	return ColumnOf(attribute) != nullptr && strcmp(attribute, "name") != 0;
 }
 
-bool AttributeIndex::Exists(const VolumeRecord& volume)
+bool AttributeIndex::Exists(const VolumeRecord& volume, ino_t* inode)
 {
 	struct stat info;
-	return IndexFileStat(volume, &info);
+	bool exists = volume.indexWatched ? volume.indexExists : IndexFileStat(volume, &info);
+	if (inode != nullptr)
+		*inode = !exists ? 0 : volume.indexWatched ? volume.indexInode : info.st_ino;
+	return exists;
 }
 
 status_t AttributeIndex::Open(const VolumeRecord& volume, bool create,
@@ -176,8 +179,11 @@ status_t AttributeIndex::Open(const VolumeRecord& volume, bool create,
 {
 	if (index == nullptr || volume.indexPath.empty())
 		return B_BAD_VALUE;
-	struct stat info;
-	bool exists = IndexFileStat(volume, &info);
+	struct stat info = {};
+	ino_t inode = 0;
+	bool exists = create ? IndexFileStat(volume, &info) : Exists(volume, &inode);
+	if (create)
+		inode = info.st_ino;
 	if (!exists && !create)
 		return B_ENTRY_NOT_FOUND;
 
@@ -186,7 +192,7 @@ status_t AttributeIndex::Open(const VolumeRecord& volume, bool create,
 	// next use tries again to open the index for writing, and reads what
 	// was written since.
 	auto cached = sConnections.find(volume.indexPath);
-	if (cached != sConnections.end() && exists && cached->second->fFileInode == info.st_ino
+	if (cached != sConnections.end() && exists && cached->second->fFileInode == inode
 		&& !cached->second->fConnection.IsReadOnly()) {
 		*index = cached->second;
 		return B_OK;

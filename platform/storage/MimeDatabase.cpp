@@ -359,11 +359,15 @@ status_t MimeDatabase::GetFirstIcon(const std::vector<std::string>& types, icon_
 	std::vector<uint8>* bits)
 {
 	// Two names at most (an application's type and a file's own), so one
-	// text serves every call: a missing second name binds NULL.
+	// text serves every call: a missing second name binds NULL. Each name
+	// is one lookup of its own; an IN list would build a table of the
+	// names at every call.
 	if (types.empty() || types.size() > 2)
 		return B_BAD_VALUE;
-	Statement query(fConnection, "SELECT bits FROM icons JOIN types ON types.id = icons.type_id"
-		" WHERE types.name IN (?1, ?2) AND icons.size = ?3 ORDER BY types.name = ?1 DESC");
+	Statement query(fConnection, "SELECT bits, 1 FROM icons JOIN types ON types.id = icons.type_id"
+		" WHERE types.name = ?1 AND icons.size = ?3"
+		" UNION ALL SELECT bits, 2 FROM icons JOIN types ON types.id = icons.type_id"
+		" WHERE types.name = ?2 AND icons.size = ?3 ORDER BY 2");
 	query.Bind(1, types[0]).Bind(2, types.size() > 1 ? types[1].c_str() : nullptr)
 		.Bind(3, (int64)size);
 	// A stored icon of another size is passed over, as for a type alone.

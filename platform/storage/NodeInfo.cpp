@@ -55,8 +55,10 @@ void CopyIntoBitmap(const std::vector<uint8>& bits, BBitmap* icon, int32 size)
 		memcpy(rows + y * icon->BytesPerRow(), bits.data() + y * size, size);
 }
 
-// The icon of the first of the types that has one, read in one transaction
-// of the type database; a name that is no full type is passed over.
+// The icon of the first of the types that has one, read by one statement
+// of the type database, which is a read transaction of its own (a BEGIN and
+// a ROLLBACK around it would only cost two more); a name that is no full
+// type is passed over.
 status_t IconOfTypes(std::initializer_list<const char*> names, BBitmap* icon, icon_size size)
 {
 	std::vector<std::string> types;
@@ -67,7 +69,7 @@ status_t IconOfTypes(std::initializer_list<const char*> names, BBitmap* icon, ic
 	if (types.empty())
 		return B_ENTRY_NOT_FOUND;
 	std::vector<uint8> bits;
-	status_t status = MimeDatabase::Shared(false, [&](MimeDatabase& database) {
+	status_t status = MimeDatabase::WithShared([&](MimeDatabase& database) {
 		return database.GetFirstIcon(types, size, &bits);
 	});
 	if (status == B_OK)

@@ -75,7 +75,8 @@ int OpenFolderWithoutLinks(const std::string& path)
 
 BQuery::BQuery()
 	: fHasVolume(false), fHasPredicate(false), fFullScanAllowed(false),
-	fPredicate(std::make_unique<QueryPredicate>()), fFetched(false), fFetchStatus(B_NO_INIT),
+	fPredicate(std::make_unique<QueryPredicate>()), fNeedsFullScan(false), fFetched(false),
+	fFetchStatus(B_NO_INIT),
 	fNext(0)
 {
 }
@@ -90,7 +91,8 @@ status_t BQuery::Clear()
 	fHasPredicate = false;
 	fFullScanAllowed = false;
 	fProgress = nullptr;
-	*fPredicate = QueryPredicate();
+	if (fPredicate->Root() == nullptr)
+		*fPredicate = QueryPredicate();
 	fFetched = false;
 	fFetchStatus = B_NO_INIT;
 	fCandidates.clear();
@@ -162,9 +164,16 @@ status_t BQuery::Fetch()
 
 	if (!fHasVolume || !fHasPredicate)
 		return fFetchStatus = B_NO_INIT;
-	if (fPredicate->Parse(fPredicateText.c_str()) != B_OK)
-		return fFetchStatus = B_BAD_VALUE;
-	if (fPredicate->NeedsFullScan() && !fFullScanAllowed)
+	if (fPredicate->Root() == nullptr || fParsedText != fPredicateText) {
+		fParsedText.clear();
+		if (fPredicate->Parse(fPredicateText.c_str()) != B_OK)
+			return fFetchStatus = B_BAD_VALUE;
+		fParsedText = fPredicateText;
+		fNeedsFullScan = fPredicate->NeedsFullScan();
+		fConditionValues.clear();
+		fCondition = fPredicate->IndexCondition(&fConditionValues);
+	}
+	if (fNeedsFullScan && !fFullScanAllowed)
 		return fFetchStatus = B_NOT_ALLOWED;
 	// One look at the table: the volume must take attributes and allow
 	// queries, and its index must exist.
@@ -177,8 +186,6 @@ status_t BQuery::Fetch()
 	if (status != B_OK)
 		return fFetchStatus = status == B_ENTRY_NOT_FOUND ? B_NOT_SUPPORTED : status;
 
-	std::vector<std::string> values;
-	std::string condition = fPredicate->IndexCondition(&values);
 	// The rows' own values weigh all of the predicate that the lookups
 	// left out, before any file is read.
 	auto mayMatch = [this](const IndexRow& row) {
@@ -186,7 +193,7 @@ status_t BQuery::Fetch()
 			return KnownIn(row, attribute, value);
 		});
 	};
-	return fFetchStatus = index->Select(condition, values, mayMatch, &fCandidates);
+	return fFetchStatus = index->Select(fCondition, fConditionValues, mayMatch, &fCandidates);
 }
 
 // The folder is reached by its path once, without links, and must be the

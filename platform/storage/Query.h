@@ -93,6 +93,13 @@ private:
 	bool fFullScanAllowed;
 	ProgressHook fProgress;
 	std::unique_ptr<QueryPredicate> fPredicate;
+	// What Fetch worked out of the text that fPredicate holds parsed. Clear
+	// keeps it, as it depends on nothing but that text: the same predicate
+	// asked of the next volume is not parsed again.
+	std::string fParsedText;
+	bool fNeedsFullScan;
+	std::string fCondition;
+	std::vector<std::string> fConditionValues;
 	bool fFetched;
 	status_t fFetchStatus;
 	std::vector<IndexRow> fCandidates;

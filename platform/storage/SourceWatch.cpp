@@ -15,8 +15,10 @@
 namespace {
 
 const unsigned int kSelfEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_MASK_ADD;
-const unsigned int kEntryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
-	| IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB;
+// An entry made, removed or renamed; then also its file written or its
+// attributes changed.
+const unsigned int kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+const unsigned int kEntryEvents = kNameEvents | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB;
 // Events that concern the watch or the instance rather than a name.
 const unsigned int kWatchEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT
 	| IN_Q_OVERFLOW;
@@ -70,43 +72,53 @@ bool SourceWatch::Arm(bool mounts, const std::vector<std::string>& paths)
 	// after it was opened.
 	if (mounts && (fMounts = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC)) < 0)
 		return false;
-	if (!paths.empty() && (fInotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) < 0)
-		return false;
 	fArmed = true;
 	for (const std::string& path : paths)
-		WatchPath(path);
+		fArmed = WatchPath(path, kEntryEvents) && fArmed;
 	return fArmed;
+}
+
+bool SourceWatch::WatchEntries(const std::vector<std::string>& paths)
+{
+	bool watched = true;
+	for (const std::string& path : paths)
+		watched = WatchPath(path, kNameEvents) && watched;
+	return watched;
 }
 
 int SourceWatch::AddWatch(const std::string& folder, unsigned int mask)
 {
+	if (fInotify < 0 && (fInotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) < 0)
+		return -1;
 	int descriptor = inotify_add_watch(fInotify, folder.c_str(), mask);
 	if (descriptor >= 0)
 		fNames[descriptor];
 	return descriptor;
 }
 
-void SourceWatch::WatchPath(const std::string& path)
+bool SourceWatch::WatchPath(const std::string& path, unsigned int events)
 {
+	if (!fArmed)
+		return false;
 	std::string folder = PathText::Parent(path);
 	std::string name = PathText::Leaf(path);
 	int descriptor;
 	// Up to the deepest folder that exists: the next name on the way is
 	// the one whose coming or going matters.
-	while ((descriptor = AddWatch(folder, kSelfEvents | kEntryEvents)) < 0) {
-		if ((errno != ENOENT && errno != ENOTDIR) || folder == "/") {
-			fArmed = false;
-			return;
-		}
+	while ((descriptor = AddWatch(folder, kSelfEvents | events)) < 0) {
+		if ((errno != ENOENT && errno != ENOTDIR) || folder == "/")
+			return false;
 		name = PathText::Leaf(folder);
 		folder = PathText::Parent(folder);
 	}
-	fNames[descriptor].insert(name);
+	fNames[descriptor][name] |= events;
+	bool watched = true;
 	while (folder != "/") {
 		folder = PathText::Parent(folder);
 		if (folder != "/" && AddWatch(folder, kSelfEvents) < 0)
-			fArmed = false;
+			watched = false;
 	}
+	return watched;
 }
 
 bool SourceWatch::ReadEvents()
@@ -123,8 +135,10 @@ bool SourceWatch::ReadEvents()
 				continue;
 			}
 			auto watched = fNames.find(event->wd);
-			if (event->len > 0 && watched != fNames.end()
-				&& watched->second.count(event->name) != 0)
+			if (event->len == 0 || watched == fNames.end())
+				continue;
+			auto name = watched->second.find(event->name);
+			if (name != watched->second.end() && (event->mask & name->second) != 0)
 				matters = true;
 		}
 	}

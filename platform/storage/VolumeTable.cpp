@@ -199,8 +199,11 @@ std::shared_ptr<const VolumeTable> VolumeTable::Current()
 		? std::string("file ") + (readable ? "\n" : "missing\n") + text + "\napplications "
 			+ applications
 		: "mounts " + text);
+	// The mounts are followed by a poll alone: an inotify instance of
+	// their own for the index files would cost the process's end a wait
+	// for the kernel to free its watches.
 	if (sTable != nullptr && sTableSource == source)
-		return sTable;
+		return sTable = fromFile ? WithIndexFiles(sTable) : sTable;
 
 	std::shared_ptr<VolumeTable> table;
 	if (fromFile) {
@@ -215,8 +218,37 @@ std::shared_ptr<const VolumeTable> VolumeTable::Current()
 			table->fProblems.push_back("cannot read /proc/self/mountinfo");
 	}
 	sTableSource = source;
-	sTable = table;
-	return sTable;
+	return sTable = fromFile ? WithIndexFiles(table) : table;
+}
+
+std::shared_ptr<const VolumeTable> VolumeTable::WithIndexFiles(
+	std::shared_ptr<const VolumeTable> table)
+{
+	// Watched before they are looked at, as the other sources are; only
+	// their entries: each write to an index would count as a change.
+	std::vector<std::string> indexes;
+	for (const VolumeRecord& volume : table->fVolumes) {
+		if (volume.knowsAttr && volume.allowsQuery && !volume.indexPath.empty())
+			indexes.push_back(volume.indexPath);
+	}
+	bool watched = sTableWatch.WatchEntries(indexes);
+	std::shared_ptr<VolumeTable> copy;
+	for (size_t index = 0; index < table->fVolumes.size(); index++) {
+		const VolumeRecord& volume = table->fVolumes[index];
+		struct stat info;
+		bool exists = watched && !volume.indexPath.empty()
+			&& stat(volume.indexPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+		ino_t inode = exists ? info.st_ino : 0;
+		if (watched == volume.indexWatched && exists == volume.indexExists
+			&& inode == volume.indexInode)
+			continue;
+		if (copy == nullptr)
+			copy = std::make_shared<VolumeTable>(*table);
+		copy->fVolumes[index].indexWatched = watched;
+		copy->fVolumes[index].indexExists = exists;
+		copy->fVolumes[index].indexInode = inode;
+	}
+	return copy != nullptr ? copy : table;
 }
 
 std::shared_ptr<VolumeTable> VolumeTable::ParseTable(const std::string& text)

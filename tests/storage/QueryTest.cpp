@@ -11,7 +11,9 @@
 #include <Volume.h>
 #include <VolumeRoster.h>
 
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -391,6 +393,38 @@ TEST_F(QueryTest, PredicatesThatDoNotParseOrQueriesSetUpWrong)
 	EXPECT_EQ(fresh.SetPredicate(nullptr), B_BAD_VALUE);
 }
 
+// One query cleared and set again, as the program asks one application
+// after another on each volume: each predicate finds its own files, what
+// was parsed before stands for nothing else.
+TEST_F(QueryTest, AQueryClearedAndSetAgainAnswersEachPredicateAsNew)
+{
+	MakeApp(fFirst + "/One", "application/x-vnd.test-one");
+	MakeApp(fFirst + "/Two", "application/x-vnd.test-two");
+	BVolume first = VolumeNamed("First");
+	const struct {
+		std::string predicate;
+		status_t fetch;
+		std::vector<std::string> hits;
+	} kCases[] = {
+		{AppPredicate("application/x-vnd.test-one"), B_OK, {fFirst + "/One"}},
+		{AppPredicate("application/x-vnd.test-one"), B_OK, {fFirst + "/One"}},
+		{AppPredicate("application/x-vnd.test-two"), B_OK, {fFirst + "/Two"}},
+		{"name == \"*o\"", B_NOT_ALLOWED, {}},
+		{"name == Two", B_BAD_VALUE, {}},
+		{AppPredicate("application/x-vnd.test-two"), B_OK, {fFirst + "/Two"}},
+	};
+	BQuery query;
+	for (const auto& step : kCases) {
+		SCOPED_TRACE(step.predicate);
+		ASSERT_EQ(query.Clear(), B_OK);
+		EXPECT_STREQ(query.ParseError(), "");
+		ASSERT_EQ(query.SetVolume(&first), B_OK);
+		ASSERT_EQ(query.SetPredicate(step.predicate.c_str()), B_OK);
+		EXPECT_EQ(query.Fetch(), step.fetch);
+		EXPECT_EQ(PathsOfHits(query), step.hits);
+	}
+}
+
 TEST_F(QueryTest, ConditionsOnAttributesOutsideTheIndex)
 {
 	MakeApp(fFirst + "/Tagged", "application/x-vnd.a");
@@ -562,6 +596,93 @@ TEST(MountedVolumeQueryTest, FirstIndexedWriteMakesTheIndexInTheDataFolder)
 	query.SetPredicate(AppPredicate(signature).c_str());
 	ASSERT_EQ(query.Fetch(), B_OK);
 	EXPECT_EQ(PathsOfHits(query), std::vector<std::string>{folder + "/Tool"});
+
+	// Removed, the index is missed by the next call.
+	for (const char* suffix : {"", "-wal", "-shm"})
+		unlink((index + suffix).c_str());
+	EXPECT_FALSE(volume.KnowsQuery());
+	query.Clear();
+	query.SetVolume(&volume);
+	query.SetPredicate(AppPredicate(signature).c_str());
+	EXPECT_EQ(query.Fetch(), B_NOT_SUPPORTED);
+}
+
+// What each step leaves: whether the volume answers queries, and what a
+// query of the application gives.
+struct IndexState {
+	bool knowsQuery;
+	status_t fetch;
+	std::vector<std::string> hits;
+};
+
+IndexState StateOfIndex(const BVolume& volume, const char* signature)
+{
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate(AppPredicate(signature).c_str());
+	IndexState state = {volume.KnowsQuery(), query.Fetch(), {}};
+	state.hits = PathsOfHits(query);
+	return state;
+}
+
+// The index file made, removed, replaced or put out of reach is seen by the
+// first call after it, however soon: nothing of it is kept from an earlier
+// call but what the table's watch of its entry vouches for.
+TEST(IndexFileChangeTest, EachChangeOfTheIndexFileIsSeenAtTheNextCall)
+{
+	const std::string outer = lwtest::MakeTemporaryFolder("indexed");
+	const std::string root = outer + "/volume";
+	ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+	VolumeTableFile table({root + " Indexed attr mime query"});
+	const std::string index = root + "/.lw-index.sqlite";
+	const char* signature = "application/x-vnd.test-index-file";
+	BVolumeRoster roster;
+	BVolume volume;
+	ASSERT_EQ(roster.GetNextVolume(&volume), B_OK);
+	const std::vector<std::string> app = {root + "/App"};
+	auto reindex = [&] { ASSERT_EQ(volume.Reindex(nullptr), B_OK); };
+	auto removeLogs = [&] {
+		for (const char* suffix : {"-wal", "-shm"})
+			ASSERT_EQ(unlink((index + suffix).c_str()) == 0 || errno == ENOENT, true);
+	};
+	const struct {
+		const char* what;
+		std::function<void()> change;
+		IndexState state;
+	} kCases[] = {
+		{"made by a write through the platform", [&] { MakeApp(root + "/App", signature); },
+			{true, B_OK, app}},
+		{"removed", [&] {
+			removeLogs();
+			ASSERT_EQ(unlink(index.c_str()), 0);
+		}, {false, B_NOT_SUPPORTED, {}}},
+		{"made by a reindex", reindex, {true, B_OK, app}},
+		// Another file, without the logs of the one it replaces (which
+		// would still hold every page).
+		{"replaced by a rename", [&] {
+			removeLogs();
+			storagetest::WriteFile(index + ".new", std::string(4096, 'x'));
+			ASSERT_EQ(rename((index + ".new").c_str(), index.c_str()), 0);
+		}, {true, B_BAD_DATA, {}}},
+		{"made again by a reindex", reindex, {true, B_OK, app}},
+		{"the folder above renamed away", [&] {
+			ASSERT_EQ(rename(outer.c_str(), (outer + "-away").c_str()), 0);
+		}, {false, B_NOT_SUPPORTED, {}}},
+		{"the folder back", [&] {
+			ASSERT_EQ(rename((outer + "-away").c_str(), outer.c_str()), 0);
+		}, {true, B_OK, app}},
+	};
+	IndexState before = StateOfIndex(volume, signature);
+	EXPECT_FALSE(before.knowsQuery);
+	EXPECT_EQ(before.fetch, B_NOT_SUPPORTED);
+	for (const auto& step : kCases) {
+		SCOPED_TRACE(step.what);
+		step.change();
+		IndexState state = StateOfIndex(volume, signature);
+		EXPECT_EQ(state.knowsQuery, step.state.knowsQuery);
+		EXPECT_EQ(state.fetch, step.state.fetch);
+		EXPECT_EQ(state.hits, step.state.hits);
+	}
 }
 
 }	// namespace

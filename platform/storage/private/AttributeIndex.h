@@ -83,8 +83,13 @@ public:
 	// volume table, without queries.
 	static status_t Reindex(dev_t device, int64* count);
 
-	static bool Exists(const VolumeRecord& volume);
+	// The index file exists (a regular file), and its inode: as the
+	// volume's record saw it when the table watches the file, else as a
+	// look at it finds it now.
+	static bool Exists(const VolumeRecord& volume, ino_t* inode = nullptr);
 	// B_ENTRY_NOT_FOUND when the index does not exist and create is false.
+	// A reader (create false) finds the file as Exists does, a writer looks
+	// at it now.
 	static status_t Open(const VolumeRecord& volume, bool create,
 		std::shared_ptr<AttributeIndex>* index);
 

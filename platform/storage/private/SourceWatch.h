@@ -12,6 +12,10 @@
 // or removed, and a folder on the way renamed are all seen; events about
 // other names in those folders are read and let go.
 //
+// A path may also be watched for its entry only (made, removed or renamed,
+// not what is written to it): a database whose existence matters and whose
+// every write would otherwise count as a change.
+//
 // Changed() asks without waiting: one call to the host for each source
 // when nothing happened. When
 // the watches cannot be had (no inotify, too many instances) it answers
@@ -26,7 +30,6 @@
 #pragma once
 
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -41,13 +44,19 @@ public:
 	// and the paths (absolute). Returns false when some of it could not be
 	// watched: Changed() then answers true until the next Arm().
 	bool Arm(bool mounts, const std::vector<std::string>& paths);
+	// Watches more paths, each for its entry only, until the next Arm();
+	// false when some of them could not be watched, whose changes Changed()
+	// may then miss (the caller looks at them itself).
+	bool WatchEntries(const std::vector<std::string>& paths);
 	// True when a source may have changed since Arm(), or could not be
 	// watched, or this is a forked child of the process that armed it.
 	bool Changed();
 
 private:
 	void Drop();
-	void WatchPath(const std::string& path);
+	// The events on the entry of path that count as its change; false when
+	// some of the watches could not be had.
+	bool WatchPath(const std::string& path, unsigned int events);
 	int AddWatch(const std::string& folder, unsigned int mask);
 	// Reads the queued events; true when one of them is about a watched
 	// name or a watched folder itself, or the queue cannot be read.
@@ -57,7 +66,8 @@ private:
 	int fInotify;
 	bool fArmed;	// every source is watched
 	unsigned long fForks;	// the process's fork count when armed
-	// The names that matter in each watched folder (none for a folder
-	// watched only for its own removal or renaming).
-	std::map<int, std::set<std::string>> fNames;
+	// The names that matter in each watched folder and the events about
+	// each that count (none for a folder watched only for its own removal
+	// or renaming).
+	std::map<int, std::map<std::string, unsigned int>> fNames;
 };

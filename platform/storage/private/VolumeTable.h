@@ -42,12 +42,22 @@ struct VolumeRecord {
 	bool fromTable = false;
 	// Where the volume's attribute index lives (it may not exist).
 	std::string indexPath;
+	// With a volume table, whose watch follows the index files' entries:
+	// whether the index is there, a regular file, and its inode, as the
+	// table last looked (AttributeIndex::Exists). Without a watch (mounted
+	// volumes, whose watch is a poll of the mounts, or no inotify) the file
+	// is looked at on each use.
+	bool indexWatched = false;
+	bool indexExists = false;
+	ino_t indexInode = 0;
 };
 
 class VolumeTable {
 public:
 	// The table as it is now: read again when the mounts or the volume
-	// table file changed since the last call, else the same table.
+	// table file changed since the last call, else the same table. With a
+	// table file, the volumes' index files are looked at again when one of
+	// them was made, removed or renamed.
 	static std::shared_ptr<const VolumeTable> Current();
 
 	const std::vector<VolumeRecord>& Volumes() const { return fVolumes; }
@@ -71,6 +81,10 @@ private:
 	void AddApplicationsVolume(const std::string& root);
 	// Gives a folder volume its host device, index and device number.
 	void AddFolderVolume(VolumeRecord volume);
+	// The table with its volumes' index files as they are now: itself when
+	// none changed, else a copy.
+	static std::shared_ptr<const VolumeTable> WithIndexFiles(
+		std::shared_ptr<const VolumeTable> table);
 
 	std::vector<VolumeRecord> fVolumes;
 	std::vector<std::string> fProblems;
