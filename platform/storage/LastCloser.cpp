@@ -99,17 +99,18 @@ void ReapEnded()
 	sUnreapedCount = waiting;
 }
 
-// Closes every descriptor but these (sorted) for the calling thread alone:
-// the first close takes the thread a table of its own.
-bool KeepOnly(const std::vector<int>& kept)
+// Takes the calling thread a descriptor table of its own (the first close
+// does) and closes in it every descriptor but these (sorted). False when
+// the kernel cannot (before 5.9): the thread's table is then still the
+// process's. The later closes cannot fail: ranges in order, no flags.
+bool TakeOwnTable(const std::vector<int>& kept)
 {
 	if (close_range((unsigned int)kept.back() + 1, ~0U, CLOSE_RANGE_UNSHARE) != 0)
 		return false;
 	unsigned int first = 0;
 	for (int descriptor : kept) {
-		if ((unsigned int)descriptor > first
-			&& close_range(first, (unsigned int)descriptor - 1, 0) != 0)
-			return false;
+		if ((unsigned int)descriptor > first)
+			close_range(first, (unsigned int)descriptor - 1, 0);
 		first = (unsigned int)descriptor + 1;
 	}
 	return true;
@@ -139,7 +140,7 @@ bool LastCloser::TakeCopies(std::vector<int> descriptors)
 	descriptors.push_back(fReadEnd);
 	std::sort(descriptors.begin(), descriptors.end());
 	descriptors.erase(std::unique(descriptors.begin(), descriptors.end()), descriptors.end());
-	if (!KeepOnly(descriptors))
+	if (!TakeOwnTable(descriptors))
 		return false;
 	// A signal would run the process's handler on the helper's stack.
 	sigset_t all;
@@ -150,6 +151,11 @@ bool LastCloser::TakeCopies(std::vector<int> descriptors)
 		CLONE_VM | CLONE_PARENT_SETTID | CLONE_CHILD_CLEARTID, (void*)(intptr_t)fReadEnd,
 		&sStackUser, nullptr, &sStackUser);
 	pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+	// The thread's own copies go now, not at its end: that may come after
+	// the helper's (a join returns before the thread has closed its
+	// table), and the final close would then be the thread's, which the
+	// process's end waits for.
+	close_range(0, ~0U, 0);
 	if (helper < 0)
 		return false;
 	sUnreaped[sUnreapedCount++] = helper;

@@ -9,7 +9,7 @@
 // process: the thread first takes a descriptor table of its own and keeps
 // only those descriptors in it (the process's table, which every other
 // thread uses, is untouched), then clones the helper, which shares the
-// process's memory but copies that small table. So the helper never holds
+// process's memory but copies that small table, and empties its own. So the helper never holds
 // the X connection, a database file or a socket of the process, not even
 // for a moment. Once the owner has closed its own copies, Release() lets
 // the helper go: its close is then the final one, and the wait is its
@@ -33,9 +33,12 @@ public:
 	LastCloser& operator=(const LastCloser&) = delete;
 
 	// On the thread that is about to end, as the last thing it does with
-	// descriptors: on true, that thread keeps only these descriptors from
-	// here on (every other one is closed for it alone), and a helper holds
-	// copies of them until Release(). Negative descriptors are skipped.
+	// descriptors: on true, a helper holds copies of these until Release(),
+	// and that thread has no descriptor left from here on (they are closed
+	// for it alone; the process's are untouched). Refused (false) before the
+	// thread's table was touched, the thread keeps the process's; refused
+	// after (no helper could be made), it has none either. Negative
+	// descriptors are skipped.
 	bool TakeCopies(std::vector<int> descriptors);
 	// Once the owner has closed its own copies (after the thread that took
 	// them has been joined): the helper closes its copies and ends. Also
