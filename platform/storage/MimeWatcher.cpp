@@ -173,9 +173,12 @@ void MimeWatcher::StopThread()
 		fLoop->Quit();
 		fThread.join();
 	}
-	// Both instances' watches go before either instance is closed, so that
-	// the kernel frees them all in one grace period (see
-	// DesktopWatch::RemoveWatches), which a program's end waits for.
+	// The thread left copies of both inotify instances to a helper as it
+	// ended, so neither close here is the final one, which would wait for
+	// the kernel's teardown; a program's end waited for it. Where no helper
+	// could be had, both instances' watches go before either instance is
+	// closed, so that the kernel frees them all in one grace period (see
+	// DesktopWatch::RemoveWatches).
 	if (fDesktopWatch)
 		fDesktopWatch->RemoveWatches();
 	if (fFolderWatch >= 0)
@@ -186,6 +189,7 @@ void MimeWatcher::StopThread()
 	if (fInotify >= 0)
 		close(fInotify);
 	fInotify = -1;
+	fCloser.Release();
 	std::lock_guard<std::mutex> targets(fTargetsLock);
 	fRunning = false;
 	fReader.Close();
@@ -194,11 +198,15 @@ void MimeWatcher::StopThread()
 void MimeWatcher::Run()
 {
 	fLoop->Run();
-	std::lock_guard<std::mutex> targets(fTargetsLock);
-	// Still running: StopThread ended the loop, not DeliverNew finding no
-	// target left, so the read position is still recorded.
-	if (fRunning)
-		ForgetReader();
+	{
+		std::lock_guard<std::mutex> targets(fTargetsLock);
+		// Still running: StopThread ended the loop, not DeliverNew finding
+		// no target left, so the read position is still recorded.
+		if (fRunning)
+			ForgetReader();
+	}
+	// Last, as it leaves this thread with no descriptor but these.
+	fCloser.TakeCopies({fInotify, fDesktopWatch->Descriptor()});
 }
 
 // A reader opened read-only, where nothing could be written, sees the

@@ -1,7 +1,7 @@
 // Launches of the real executable: a second launch while the first runs
-// hands over to it and exits, and the first goes on; a settings node that is
-// not a file holds nothing up; --version, no X display, and one that cannot
-// be reached.
+// hands over to it and exits, and the first goes on; its end leaves no
+// inotify instance behind; a settings node that is not a file holds nothing
+// up; --version, no X display, and one that cannot be reached.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +11,7 @@
 
 #include "BuiltPrograms.h"
 #include "ChildProcess.h"
+#include "ProcessDescriptors.h"
 #include "ScopedVariable.h"
 #include "SpecialNodes.h"
 #include "TestEnvironment.h"
@@ -53,6 +54,27 @@ TEST(LaunchTest, ASecondLaunchExitsAndTheFirstGoesOn)
 
 	EXPECT_EQ(QuitProgram(first), 0);
 	EXPECT_FALSE(Answers());
+}
+
+// The program's end leaves no inotify instance behind: neither in the
+// program nor in the helper process that its watcher thread handed the
+// instances to as it ended, which must itself end (it shares the program's
+// environment, and so names this test's home).
+TEST(LaunchTest, TheProgramsEndLeavesNoInotifyInstanceBehind)
+{
+	ChildProcess program({BuiltLinkwright()});
+	ASSERT_TRUE(WaitUntilAnswering()) << "the program never answered";
+	// The window watches the type database once it has filled its list:
+	// the database's folder and the desktop's folders.
+	EXPECT_TRUE(WaitFor([&] { return CountInotifyInstances(program.Id()) >= 2; }));
+	EXPECT_EQ(QuitProgram(program), 0);
+	EXPECT_TRUE(WaitFor([] {
+		for (pid_t process : ProcessesOfHome(TemporaryHome())) {
+			if (process != getpid() && CountInotifyInstances(process) > 0)
+				return false;
+		}
+		return true;
+	})) << "a process of this home still holds an inotify instance";
 }
 
 // The real program with a settings "file" that is not a file, nobody at

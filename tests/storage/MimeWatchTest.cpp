@@ -17,6 +17,7 @@
 #include <MimeWatcher.h>
 
 #include "MimeTestSupport.h"
+#include "ProcessDescriptors.h"
 #include "RosterFolder.h"
 #include "RosterSocket.h"
 
@@ -461,6 +462,57 @@ TEST_F(MimeWatchTest, GoneTargetsAreDroppedAndTheWatcherStops)
 	EXPECT_EQ("text/x-heard", again.Looper().Notices()[0].type);
 }
 
+
+
+// The children of this process that hold an inotify instance (a helper
+// that the watcher thread left its instances to as it ended).
+std::vector<pid_t> ChildrenHoldingInotify()
+{
+	std::vector<pid_t> children = lwtest::ChildProcesses();
+	std::erase_if(children, [](pid_t child) { return lwtest::CountInotifyInstances(child) == 0; });
+	return children;
+}
+
+// Stopped, the watcher closes both its inotify instances (the database's
+// folder, the desktop's folders) and the helper that closes them last ends.
+TEST_F(MimeWatchTest, AStoppedWatcherLeavesNoInotifyInstanceBehind)
+{
+	int before = lwtest::CountInotifyInstances(getpid());
+	{
+		Watcher watcher;
+		EXPECT_EQ(before + 2, lwtest::CountInotifyInstances(getpid()));
+	}
+	EXPECT_EQ(before, lwtest::CountInotifyInstances(getpid()));
+	EXPECT_TRUE(lwtest::WaitFor([] { return ChildrenHoldingInotify().empty(); }))
+		<< "a helper still holds the instances";
+}
+
+// A watcher thread that ends by itself (no target left) hands its two
+// instances to a helper that holds nothing else of the process: no
+// database file, no socket, no standard descriptor; the next start lets
+// the helper go.
+TEST_F(MimeWatchTest, AWatcherThatEndsByItselfLeavesItsHelperNothingButItsInstances)
+{
+	Watcher gone;
+	gone.Quit();
+	ASSERT_EQ(B_OK, BMimeType("text/x-nobody-hears").Install());
+	std::vector<pid_t> helpers;
+	EXPECT_TRUE(lwtest::WaitFor([&] {
+		helpers = ChildrenHoldingInotify();
+		return !helpers.empty();
+	})) << "no helper holds the instances of the thread that ended";
+	ASSERT_EQ(1u, helpers.size());
+	std::vector<std::string> links = lwtest::DescriptorLinks(helpers[0]);
+	EXPECT_EQ(2, std::count(links.begin(), links.end(), lwtest::kInotifyLink));
+	// And the pipe whose end it waits for.
+	ASSERT_EQ(3u, links.size());
+	EXPECT_EQ(1, std::count_if(links.begin(), links.end(),
+		[](const std::string& link) { return link.starts_with("pipe:["); }));
+
+	Watcher again;
+	EXPECT_TRUE(lwtest::WaitFor([&] { return lwtest::ProcessEnded(helpers[0]); }))
+		<< "the helper was not let go when the watcher started again";
+}
 
 
 // An application that stops reading while a notice larger than its

@@ -50,6 +50,10 @@ public:
 	// in one such wait.
 	void RemoveWatches();
 
+	// The inotify instance, or -1 before Start or without inotify: the
+	// watcher thread hands a copy of it to a LastCloser as it ends.
+	int Descriptor() const { return fInotify; }
+
 	// How long events must have stopped before a synchronisation starts.
 	static const bigtime_t kSettleTime = 200000;
 

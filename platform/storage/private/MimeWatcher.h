@@ -32,6 +32,7 @@
 
 #include "DesktopWatch.h"
 #include "EventLoop.h"
+#include "LastCloser.h"
 #include "Messenger.h"
 #include "MimeDatabase.h"
 
@@ -84,6 +85,7 @@ private:
 	std::unique_ptr<DesktopWatch> fDesktopWatch;	// on fLoop, for as long
 	int fInotify;
 	int fFolderWatch;	// fInotify's watch of the database's folder
+	LastCloser fCloser;	// holds the thread's inotify instances from its end to StopThread
 	bool fFolderChanged;	// the thread's: an inotify event since the last tick
 	MimeDatabase fReader;
 	std::string fPath;	// of the database the thread follows
