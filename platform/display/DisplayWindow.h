@@ -1,11 +1,10 @@
 // DisplayWindow: a back end's side of one window, made by the back end for
 // each BWindow. The window draws into its own framebuffer and hands the
-// changed area to Present, which copies it into the pixels the screen shows;
-// the back end puts those on the screen (the X11 back end in its display
-// thread). Calls come from the window's thread with the window locked.
+// changed area to Present, which puts it where the screen shows it: the
+// headless back end copies it into the window's shown pixels, the X11 back
+// end into a pixmap of the X server. Calls come from the window's thread
+// with the window locked.
 #pragma once
-
-#include <mutex>
 
 #include "Framebuffer.h"
 #include "String.h"
@@ -44,24 +43,11 @@ public:
 	virtual void Activate() = 0;
 
 	// Copies area of the window's pixels to what the screen shows.
-	void Present(const Framebuffer& pixels, PixelRect area);
-	// A copy of what the screen shows of this window, and one pixel of it
-	// (0 outside).
-	Framebuffer ShownPixels() const;
-	uint32 ShownPixel(int32 x, int32 y) const;
+	virtual void Present(const Framebuffer& pixels, PixelRect area) = 0;
 
 	DisplayClient* Client() const { return fClient; }
 	const void* Owner() const { return fOwner; }
 	bool IsPopup() const { return fPopup; }
-
-protected:
-	// Called after Present with the area that changed, outside the lock of
-	// the shown pixels; the X11 back end schedules the copy to its window.
-	virtual void Presented(PixelRect area);
-
-	// Guards fShown; leaf lock.
-	mutable std::mutex fShownLock;
-	Framebuffer fShown;
 
 private:
 	DisplayClient* fClient;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "AppDefs.h"
 #include "DisplayClient.h"
@@ -44,12 +45,39 @@ public:
 	void Hide() override { fBackend->Hide(this); }
 	void Activate() override { fBackend->Activate(this); }
 
+	void Present(const Framebuffer& pixels, PixelRect area) override
+	{
+		std::lock_guard<std::mutex> guard(fPixelsLock);
+		if (fPixels.Width() != pixels.Width() || fPixels.Height() != pixels.Height()) {
+			fPixels.SetSize(pixels.Width(), pixels.Height());
+			area = pixels.Extent();
+		}
+		fPixels.CopyFrom(pixels, area);
+	}
+
+	// A copy of what the screen shows of this window, and one pixel of it
+	// (0 outside).
+	Framebuffer ShownPixels() const
+	{
+		std::lock_guard<std::mutex> guard(fPixelsLock);
+		return fPixels;
+	}
+
+	uint32 ShownPixel(int32 x, int32 y) const
+	{
+		std::lock_guard<std::mutex> guard(fPixelsLock);
+		return fPixels.Pixel(x, y);
+	}
+
 	// Guarded by the back end's lock.
 	BRect fFrame;
 	bool fShown = false;
 
 private:
 	HeadlessBackend* fBackend;
+	// Guards fPixels; leaf lock.
+	mutable std::mutex fPixelsLock;
+	Framebuffer fPixels;	// what the screen shows of the window
 };
 
 HeadlessBackend::HeadlessBackend(int32 width, int32 height, DeviceScale scale)

@@ -1,11 +1,11 @@
 // X11Backend's event translation: X events into the messages the windows'
 // queues get. Pointer and key messages are made by the InputBuilder, which
 // also counts the clicks; the modifier and button bits and the bytes of a
-// key are read here from the event's state and keysym. Expose repaints from
-// the shown pixels; ConfigureNotify becomes B_WINDOW_MOVED and
-// B_WINDOW_RESIZED with the content's root position; WM_DELETE_WINDOW
-// becomes B_QUIT_REQUESTED and _NET_WM_PING is answered; focus changes
-// become B_WINDOW_ACTIVATED. Presses and keys set the window's
+// key are read here from the event's state and keysym. ConfigureNotify
+// becomes B_WINDOW_MOVED and B_WINDOW_RESIZED with the content's root
+// position; WM_DELETE_WINDOW becomes B_QUIT_REQUESTED and _NET_WM_PING is
+// answered; focus changes become B_WINDOW_ACTIVATED. Exposures need
+// nothing: the server repaints from the window's background pixmap. Presses and keys set the window's
 // _NET_WM_USER_TIME; the first map of the window that carries a startup ID
 // completes the launch.
 #include "X11Backend.h"
@@ -144,13 +144,6 @@ void X11Backend::HandleEvent(XEvent& event)
 		return;
 	DisplayClient* client = window->Client();
 	switch (event.type) {
-		case Expose:
-		{
-			const XExposeEvent& expose = event.xexpose;
-			window->PutPixels(PixelRect{expose.x, expose.y, expose.x + expose.width - 1,
-				expose.y + expose.height - 1});
-			break;
-		}
 		case ButtonPress:
 			HandleButtonPress(window, event);
 			break;

@@ -31,7 +31,7 @@ unsigned long ArgbOf(uint8_t index)
 {
 	if (index == B_TRANSPARENT_MAGIC_CMAP8)
 		return 0;
-	rgb_color color = system_colors()->color_list[index];
+	rgb_color color = system_palette()[index];
 	return 0xff000000ul | ((unsigned long)color.red << 16) | ((unsigned long)color.green << 8)
 		| color.blue;
 }

@@ -1,5 +1,5 @@
 // X11Window: the commands that make, change and take down an X window, its
-// hints and properties, and the copy of its shown pixels to the server.
+// hints and properties, and the copy of its pixels to the server.
 #include "X11Window.h"
 
 #include <unistd.h>
@@ -94,15 +94,18 @@ void X11Window::Create()
 	Display* display = Xd();
 	int screen = DefaultScreen(display);
 	XSetWindowAttributes attributes = {};
+	// White until the window's pixels are presented, unless they were
+	// already.
 	attributes.background_pixel = WhitePixel(display, screen);
+	attributes.background_pixmap = fPixmap;
 	attributes.override_redirect = IsPopup() ? True : False;
-	attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask
+	attributes.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask
 		| KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
 	ProtocolGeometry geometry = GeometryOf(fSettings.frame, fBackend->Scale());
 	fWindow = XCreateWindow(display, RootWindow(display, screen), geometry.x, geometry.y,
 		geometry.width, geometry.height, 0, CopyFromParent, InputOutput, CopyFromParent,
-		CWBackPixel | CWOverrideRedirect | CWEventMask, &attributes);
-	fGC = XCreateGC(display, fWindow, 0, nullptr);
+		(fPixmap != 0 ? CWBackPixmap : CWBackPixel) | CWOverrideRedirect | CWEventMask,
+		&attributes);
 	fReported = fSettings.frame;
 	ApplyIdentity();
 	ApplyTitle();
@@ -113,10 +116,15 @@ void X11Window::Create()
 
 void X11Window::Destroy()
 {
+	if (fPixmap != 0) {
+		XFreeGC(Xd(), fGC);
+		XFreePixmap(Xd(), fPixmap);
+		fGC = nullptr;
+		fPixmap = 0;
+	}
 	if (fWindow == 0)
 		return;
 	Unmap();
-	XFreeGC(Xd(), fGC);
 	XDestroyWindow(Xd(), fWindow);
 	fWindow = 0;
 }
@@ -248,45 +256,54 @@ void X11Window::ApplyMotifHints()
 		PropModeReplace, (unsigned char*)hints, 5);
 }
 
-// Straight from the shown pixels, the area picked out of the whole image
-// by XPutImage, with no copy of its own: the shown pixels' lock is a leaf,
-// and a window that presents meanwhile waits only for this request to be
-// written.
-void X11Window::PutPixels(PixelRect area)
+// Straight from the framebuffer, the area picked out of the whole image by
+// XPutImage, with no copy of its own; the window is repainted from its
+// background, and the display thread, woken, writes what is buffered.
+void X11Window::Present(const Framebuffer& pixels, PixelRect area)
 {
-	if (fWindow == 0)
-		return;
-	std::lock_guard<std::mutex> guard(fShownLock);
-	area = area.Intersect(fShown.Extent());
+	std::lock_guard<std::mutex> guard(fBackend->fLock);
+	if (pixels.Width() != fPixmapWidth || pixels.Height() != fPixmapHeight) {
+		ReplacePixmap(pixels.Width(), pixels.Height());
+		area = pixels.Extent();
+	}
+	area = area.Intersect(pixels.Extent());
 	if (area.IsEmpty())
 		return;
 	Display* display = Xd();
 	int screen = DefaultScreen(display);
 	XImage* image = XCreateImage(display, DefaultVisual(display, screen),
-		(unsigned int)DefaultDepth(display, screen), ZPixmap, 0, (char*)fShown.Row(0),
-		(unsigned int)fShown.Width(), (unsigned int)fShown.Height(), 32, fShown.Width() * 4);
+		(unsigned int)DefaultDepth(display, screen), ZPixmap, 0, (char*)pixels.Row(0),
+		(unsigned int)pixels.Width(), (unsigned int)pixels.Height(), 32, pixels.Width() * 4);
 	if (image == nullptr)
 		return;
-	XPutImage(display, fWindow, fGC, image, area.left, area.top, area.left, area.top,
+	XPutImage(display, fPixmap, fGC, image, area.left, area.top, area.left, area.top,
 		(unsigned int)area.Width(), (unsigned int)area.Height());
-	image->data = nullptr;	// the pixels are the window's
+	image->data = nullptr;	// the pixels are the framebuffer's
 	XDestroyImage(image);
+	if (fWindow != 0) {
+		XClearArea(display, fWindow, area.left, area.top, (unsigned int)area.Width(),
+			(unsigned int)area.Height(), False);
+	}
+	fBackend->Wake();
 }
 
-void X11Window::Presented(PixelRect area)
+// The old pixmap goes once the window no longer shows it; the new one's
+// pixels are all put at once by the caller.
+void X11Window::ReplacePixmap(int32 width, int32 height)
 {
-	std::lock_guard<std::mutex> guard(fBackend->fLock);
-	fDirty = fDirty.Union(area);
-	if (fFlushQueued)
-		return;
-	fFlushQueued = true;
-	fBackend->fCommands.push_back([this] {
-		fFlushQueued = false;
-		PixelRect dirty = fDirty;
-		fDirty = PixelRect{};
-		PutPixels(dirty);
-	});
-	fBackend->Wake();
+	Display* display = Xd();
+	int screen = DefaultScreen(display);
+	Pixmap old = fPixmap;
+	fPixmap = XCreatePixmap(display, RootWindow(display, screen), (unsigned int)width,
+		(unsigned int)height, (unsigned int)DefaultDepth(display, screen));
+	fPixmapWidth = width;
+	fPixmapHeight = height;
+	if (fGC == nullptr)
+		fGC = XCreateGC(display, fPixmap, 0, nullptr);
+	if (fWindow != 0)
+		XSetWindowBackgroundPixmap(display, fWindow, fPixmap);
+	if (old != 0)
+		XFreePixmap(display, old);
 }
 
 Display* X11Window::Xd() const

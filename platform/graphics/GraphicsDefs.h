@@ -63,5 +63,9 @@ struct color_map {
 };
 
 const color_map* system_colors();
+// The palette's 256 colours alone (system_colors()->color_list), without the
+// nearest-colour maps, which take a millisecond to build: enough to turn
+// B_CMAP8 pixels into colours.
+const rgb_color* system_palette();
 // The palette index nearest to a colour (never the transparent index).
 uint8 index_for_color(rgb_color color);

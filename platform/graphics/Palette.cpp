@@ -76,22 +76,26 @@ uint8 Nearest(const rgb_color* colors, rgb_color color)
 	return best;
 }
 
-void BuildMap(color_map& map)
+void BuildPalette(rgb_color* colors)
 {
-	map.id = 0;
 	int32 index = 0;
 	for (int32 r = 0; r < kCubeLevels; r++) {
 		for (int32 g = 0; g < kCubeLevels; g++) {
 			for (int32 b = 0; b < kCubeLevels; b++)
-				map.color_list[index++] = make_color(r * kCubeStep, g * kCubeStep, b * kCubeStep);
+				colors[index++] = make_color(r * kCubeStep, g * kCubeStep, b * kCubeStep);
 		}
 	}
 	for (int32 grey = 0; grey < kGreys; grey++)
-		map.color_list[index++] = make_color(GreyLevel(grey), GreyLevel(grey), GreyLevel(grey));
+		colors[index++] = make_color(GreyLevel(grey), GreyLevel(grey), GreyLevel(grey));
 	for (const rgb_color& entry : kInterfaceEntries)
-		map.color_list[index++] = entry;
-	map.color_list[B_TRANSPARENT_MAGIC_CMAP8] = B_TRANSPARENT_COLOR;
+		colors[index++] = entry;
+	colors[B_TRANSPARENT_MAGIC_CMAP8] = B_TRANSPARENT_COLOR;
+}
 
+void BuildMap(color_map& map)
+{
+	map.id = 0;
+	std::copy_n(system_palette(), 256, map.color_list);
 	for (int32 i = 0; i < 256; i++) {
 		rgb_color c = map.color_list[i];
 		map.inversion_map[i]
@@ -109,6 +113,14 @@ void BuildMap(color_map& map)
 }
 
 }	// namespace
+
+const rgb_color* system_palette()
+{
+	static rgb_color sColors[256];
+	static std::once_flag sBuilt;
+	std::call_once(sBuilt, [] { BuildPalette(sColors); });
+	return sColors;
+}
 
 const color_map* system_colors()
 {

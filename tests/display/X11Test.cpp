@@ -130,6 +130,11 @@ TEST(X11Test, WindowAppearsWithItsFrameAndPixels)
 	RunOnXvfb("WindowAppearsWithItsFrameAndPixels", 0);
 }
 
+TEST(X11Test, AnUncoveredWindowShowsItsPixelsAgain)
+{
+	RunOnXvfb("AnUncoveredWindowShowsItsPixelsAgain", 0);
+}
+
 TEST(X11Test, FramesBeyondWhatXCarriesAreClampedNotWrapped)
 {
 	RunOnXvfb("FramesBeyondWhatXCarriesAreClampedNotWrapped", 0);
@@ -331,6 +336,49 @@ TEST_F(X11ChildTest, WindowAppearsWithItsFrameAndPixels)
 		return frame == BRect(300, 200, 480, 290);
 	}));
 	window->Lock();
+	window->Quit();
+}
+
+// A window that another covered shows its pixels again once uncovered, and
+// so does a part of it that was off the screen, even while the window
+// cannot draw (it is locked): the server repaints it from what it was last
+// given.
+TEST_F(X11ChildTest, AnUncoveredWindowShowsItsPixelsAgain)
+{
+	BWindow* window = new BWindow(BRect(100, 80, 199, 159), "x11 uncovered", B_TITLED_WINDOW, 0);
+	window->AddChild(new ColorView(window->Bounds(), make_color(255, 0, 0)));
+	window->Show();
+	::Window xWindow = 0;
+	ASSERT_TRUE(WaitUntil([&] { return (xWindow = FindWindow("x11 uncovered")) != 0; }));
+	auto screenPixel = [&](int32 x, int32 y) {
+		Framebuffer pixels;
+		return X11Capture::Read(fDisplay, 0, PixelRect{x, y, x, y}, &pixels) == B_OK
+			? pixels.Pixel(0, 0) : 0;
+	};
+	ASSERT_TRUE(WaitUntil([&] { return screenPixel(150, 120) == 0xffff0000; }));
+
+	window->Lock();
+	XSetWindowAttributes attributes = {};
+	attributes.background_pixel = 0x0000ff;
+	attributes.override_redirect = True;
+	::Window cover = XCreateWindow(fDisplay, DefaultRootWindow(fDisplay), 50, 50, 300, 200, 0,
+		CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
+	XMapRaised(fDisplay, cover);
+	XFlush(fDisplay);
+	EXPECT_TRUE(WaitUntil([&] { return screenPixel(150, 120) == 0xff0000ff; }));
+	XDestroyWindow(fDisplay, cover);
+	XFlush(fDisplay);
+	EXPECT_TRUE(WaitUntil([&] { return screenPixel(150, 120) == 0xffff0000; }));
+
+	// Half off the screen's right edge and back.
+	XMoveWindow(fDisplay, xWindow, 750, 80);
+	XFlush(fDisplay);
+	EXPECT_TRUE(WaitUntil([&] { return screenPixel(799, 100) == 0xffff0000; }));
+	XMoveWindow(fDisplay, xWindow, 100, 80);
+	XFlush(fDisplay);
+	EXPECT_TRUE(WaitUntil([&] {
+		return screenPixel(150, 120) == 0xffff0000 && screenPixel(199, 159) == 0xffff0000;
+	}));
 	window->Quit();
 }
 

@@ -161,3 +161,19 @@ TEST(BitmapTest, PaletteFindsNearestAndNeverTransparent)
 	EXPECT_EQ(map->color_list[map->inversion_map[0]], make_color(255, 255, 255));
 	EXPECT_EQ(black, make_color(0, 0, 0));
 }
+
+// The palette alone is the maps' list of colours, entry for entry: the cube,
+// the grey ramp, the interface's entries and the transparent one.
+TEST(BitmapTest, ThePaletteAloneIsTheMapsColours)
+{
+	const rgb_color* palette = system_palette();
+	ASSERT_NE(palette, nullptr);
+	EXPECT_EQ(palette[0], make_color(0, 0, 0));
+	EXPECT_EQ(palette[36 * 5 + 6 * 2 + 1], make_color(255, 102, 51));
+	EXPECT_EQ(palette[247], make_color(255, 255, 255));
+	EXPECT_EQ(palette[248], make_color(216, 216, 216));
+	EXPECT_EQ(palette[B_TRANSPARENT_MAGIC_CMAP8].alpha, 0);
+	const color_map* map = system_colors();
+	for (int32 index = 0; index < 256; index++)
+		EXPECT_EQ(palette[index], map->color_list[index]) << index;
+}

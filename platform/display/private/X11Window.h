@@ -12,8 +12,12 @@
 // the keyboard while it is shown.
 //
 // The calls of DisplayWindow come from the window's thread and become
-// commands for the display thread; everything but the shown pixels is
-// touched only there, or with the back end's lock held.
+// commands for the display thread, all but Present; everything is touched
+// only there, or with the back end's lock held. The window's pixels go
+// from its framebuffer to a pixmap of the server's that is the X window's
+// background (Present, on the window's thread, with that lock): the
+// process keeps no copy of them, and the server repaints what is exposed
+// without asking.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -34,20 +38,14 @@ public:
 	void Show() override;
 	void Hide() override;
 	void Activate() override;
+	void Present(const Framebuffer& pixels, PixelRect area) override;
 
 	// The display thread's, or with the back end's lock held.
 	void Create();
 	void Destroy();
-	// Copies an area of the shown pixels to the X window.
-	void PutPixels(PixelRect area);
 	::Window XWindow() const { return fWindow; }
 	// Neither a pop-up nor an alert or panel.
 	bool IsMain() const { return !IsPopup() && !fSettings.secondary; }
-
-protected:
-	// Schedules the changed area's copy to the X window, joined with any
-	// copy still queued.
-	void Presented(PixelRect area) override;
 
 private:
 	// The event translation reads and keeps the frame the window learned.
@@ -61,17 +59,20 @@ private:
 	void ApplyTitle();
 	void ApplyHints();
 	void ApplyMotifHints();
+	// A pixmap of the given size in place of the background's.
+	void ReplacePixmap(int32 width, int32 height);
 	Display* Xd() const;
 
 	X11Backend* fBackend;
 	DisplayWindowSettings fSettings;
 	::Window fWindow = 0;
-	GC fGC = nullptr;
+	Pixmap fPixmap = 0;	// the window's pixels, its background
+	int32 fPixmapWidth = 0;
+	int32 fPixmapHeight = 0;
+	GC fGC = nullptr;	// for the pixmap, made with the first
 	bool fShownOnScreen = false;
 	BRect fReported;	// the frame the window last learned
 	// The request that set fReported: configure events older than it
 	// describe sizes the window has already left behind.
 	unsigned long fConfigureSerial = 0;
-	PixelRect fDirty;
-	bool fFlushQueued = false;
 };
