@@ -60,3 +60,35 @@ function(lw_add_test_folder name)
 		"include(${CMAKE_SOURCE_DIR}/cmake/QuickTier.cmake)\n")
 	set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
+
+# lw_link_archives(PACKAGE ARCHIVE...): a program whose LW_LINK_ARCHIVES is
+# true links these archives (in this order, each before what it needs) in
+# place of the package's shared libraries; every other target links the
+# package as before. Nothing changes when one of the archives is missing.
+function(lw_link_archives package)
+	set(paths)
+	foreach(name IN LISTS ARGN)
+		find_library(LW_ARCHIVE_${name} NAMES lib${name}.a)
+		if(NOT LW_ARCHIVE_${name})
+			return()
+		endif()
+		list(APPEND paths ${LW_ARCHIVE_${name}})
+	endforeach()
+	get_target_property(shared ${package} INTERFACE_LINK_LIBRARIES)
+	list(JOIN paths "$<SEMICOLON>" paths)
+	list(JOIN shared "$<SEMICOLON>" shared)
+	set_property(TARGET ${package} PROPERTY INTERFACE_LINK_LIBRARIES
+		"$<IF:$<BOOL:$<TARGET_PROPERTY:LW_LINK_ARCHIVES>>,${paths},${shared}>")
+endfunction()
+
+# The archives that Debian ships for the libraries the kits name, for the
+# programs whose start counts (Linkwright, lw): the X client libraries
+# (without Xext, which the display never calls), FreeType with the PNG,
+# zlib and Brotli readers it uses, libpng and SQLite. Sanitizer and fuzzing
+# builds keep the shared libraries, as the sanitizers' runtimes want.
+if(NOT LW_SANITIZE AND NOT LW_TSAN AND NOT LW_FUZZ)
+	lw_link_archives(PkgConfig::X11 X11 xcb Xau Xdmcp)
+	lw_link_archives(PkgConfig::FREETYPE freetype png16 z brotlidec brotlicommon)
+	lw_link_archives(PkgConfig::PNG png16 z)
+	lw_link_archives(PkgConfig::SQLITE3 sqlite3)
+endif()
