@@ -568,6 +568,10 @@ SqliteConnection::Checkpoint()
 	uint64 commits = CommitsSoFar(fPath);
 	if (commits - fCommits == fOthersFolded)
 		return B_OK;
+	// The fold is the platform's own write: a file known sound before it
+	// is still known sound after it, and its stamp follows, as after a
+	// commit; else the next opening would read every page again.
+	bool vouched = KnowsSound();
 	int logFrames = 0;
 	int foldedFrames = 0;
 	int code = sqlite3_wal_checkpoint_v2(fHandle, nullptr, SQLITE_CHECKPOINT_PASSIVE,
@@ -578,8 +582,26 @@ SqliteConnection::Checkpoint()
 	if (logFrames >= 0 && foldedFrames == logFrames) {
 		NoteFolded(fPath, commits);
 		fOthersFolded = commits - fCommits;
+		EmptyFoldedLog();
 	}
+	if (vouched)
+		CheckStamp::Record(fPath);
 	return B_OK;
+}
+
+
+// A log folded in whole is emptied as well, where no other connection uses
+// it at the moment (no waiting: else a later fold empties it). The next
+// write then begins a new log in an empty file, whose header needs no flush
+// of its own (SqliteLogFiles), where a header over the old frames does: a
+// program's last write, as its watcher leaves the journal's readers, would
+// wait for that flush at the program's end.
+void
+SqliteConnection::EmptyFoldedLog()
+{
+	sqlite3_busy_timeout(fHandle, 0);
+	sqlite3_wal_checkpoint_v2(fHandle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+	sqlite3_busy_timeout(fHandle, fBusyTimeoutMs);
 }
 
 

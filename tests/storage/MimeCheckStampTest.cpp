@@ -190,3 +190,38 @@ TEST_F(MimeCheckStampTest, AFileDamagedAfterItsStampIsStillRefusedAndLeftAlone)
 	looper->Lock();
 	looper->Quit();
 }
+
+
+// A watching process folds the log into the file at its idle tick: the fold
+// is the platform's own write, so the stamp follows it (the next opening
+// reads no page more than it needs), and the log is emptied, so that the
+// next write's new log needs no flush of its header.
+TEST_F(MimeCheckStampTest, AWatchersFoldAtIdleKeepsTheStampAndEmptiesTheLog)
+{
+	WriteInAnotherProcess();
+	ASSERT_TRUE(SettleStamp());
+	NoticeLooper* looper = new NoticeLooper;
+	looper->Run();
+	BMessenger messenger(nullptr, looper);
+	ASSERT_EQ(B_OK, BMimeType::StartWatching(messenger));
+	ASSERT_EQ(B_OK, BMimeType("text/t3").SetLongDescription("changed while watched"));
+	std::string log = fPath + "-wal";
+	struct stat before;
+	ASSERT_EQ(0, stat(log.c_str(), &before));
+	ASSERT_GT(before.st_size, 0);
+
+	bool emptied = WaitFor([&] {
+		struct stat now;
+		return stat(log.c_str(), &now) == 0 && now.st_size == 0;
+	}, std::chrono::seconds(10), std::chrono::milliseconds(20));
+	EXPECT_TRUE(emptied) << "the log was not emptied at the watcher's idle tick";
+	EXPECT_TRUE(CheckStamp::Matches(fPath)) << CheckStamp::Recorded(fPath) << "\n"
+		<< CheckStamp::Current(fPath);
+	char description[B_MIME_TYPE_LENGTH];
+	ASSERT_EQ(B_OK, BMimeType("text/t3").GetLongDescription(description));
+	EXPECT_STREQ("changed while watched", description);
+
+	BMimeType::StopWatching(messenger);
+	looper->Lock();
+	looper->Quit();
+}

@@ -231,10 +231,10 @@ TEST_F(MimeProcessTest, ALogLeftByAKilledWriterIsFoldedInByTheNextWriter)
 
 // A process that watches, as the program does: when it has written, its
 // watcher folds the log into the file once idle (one flush of the log with
-// its folder entry, one of the file), and the process ends without flushing
-// the file, its change in the file itself; the one flush left at the end is
-// the header of the log that the watcher's withdrawal restarts. A process
-// that only watched flushes nothing at all.
+// its folder entry, one of the file) and empties the log, and the process
+// ends without a flush: its change is in the file itself, and the
+// watcher's withdrawal begins a new log in the emptied file, whose header
+// needs none. A process that only watched flushes nothing at all.
 TEST_F(MimeProcessTest, AWatchingWriterIsFoldedInAtIdleAndEndsWithoutAFlush)
 {
 	const struct {
@@ -243,7 +243,7 @@ TEST_F(MimeProcessTest, AWatchingWriterIsFoldedInAtIdleAndEndsWithoutAFlush)
 		const char* inTheFile;
 	} kCases[] = {
 		{"application/x-vnd.folded",
-			"log 1 file 1 folder 1 other 0\nlog 2 file 1 folder 1 other 0\n",
+			"log 1 file 1 folder 1 other 0\nlog 1 file 1 folder 1 other 0\n",
 			"application/x-vnd.folded"},
 		{"--none", "log 0 file 0 folder 0 other 0\nlog 0 file 0 folder 0 other 0\n", ""},
 	};

@@ -167,6 +167,7 @@ private:
 	status_t TransactNested(bool write, const std::function<status_t()>& body);
 	// Whether every change of this connection has been folded into the file.
 	bool ChangesAreFolded() const;
+	void EmptyFoldedLog();
 
 	sqlite3* fHandle;
 	std::string fPath;
