@@ -115,24 +115,46 @@ bool DesktopLaunch::StandsForEntry(const char* path)
 status_t DesktopLaunch::Launch(const char* signature, const char* url, pid_t* child,
 	std::string* error)
 {
-	std::string id;
-	if (signature == nullptr || url == nullptr
-		|| DesktopSignature::ToDesktopID(signature, &id) != B_OK)
-		return Fail(B_BAD_VALUE, "not the signature of a desktop entry", error);
-	DesktopEntryIndex index;
-	FindEntry(id, &index);
-	const DesktopEntry* entry = index.Find(id);
-	if (entry == nullptr)
-		return Fail(B_ENTRY_NOT_FOUND, "no usable desktop entry " + id + " is installed", error);
-	return LaunchEntry(*entry, url, child, error);
+	Target target;
+	status_t status = Find(signature, &target, error);
+	return status != B_OK ? status : Start(target, url, child, error);
 }
 
 status_t DesktopLaunch::LaunchFile(const char* path, const char* url, pid_t* child,
 	std::string* error)
 {
+	Target target;
+	status_t status = FindForFile(path, &target, error);
+	return status != B_OK ? status : Start(target, url, child, error);
+}
+
+status_t DesktopLaunch::Find(const char* signature, Target* target, std::string* error)
+{
+	std::string id;
+	if (signature == nullptr || DesktopSignature::ToDesktopID(signature, &id) != B_OK)
+		return Fail(B_BAD_VALUE, "not the signature of a desktop entry", error);
+	DesktopEntryIndex index;
+	FindEntry(id, &index);
+	const DesktopEntry* found = index.Find(id);
+	if (found == nullptr)
+		return Fail(B_ENTRY_NOT_FOUND, "no usable desktop entry " + id + " is installed", error);
+	target->fEntry = std::make_shared<const DesktopEntry>(*found);
+	return B_OK;
+}
+
+status_t DesktopLaunch::FindForFile(const char* path, Target* target, std::string* error)
+{
 	BNode node(path);
 	BString signature;
 	if (node.InitCheck() != B_OK || node.ReadAttrString("BEOS:APP_SIG", &signature) != B_OK)
 		return Fail(B_BAD_VALUE, std::string(path) + " stands for no desktop entry", error);
-	return Launch(signature.String(), url, child, error);
+	return Find(signature.String(), target, error);
+}
+
+status_t DesktopLaunch::Start(const Target& target, const char* url, pid_t* child,
+	std::string* error)
+{
+	if (target.fEntry == nullptr || url == nullptr)
+		return Fail(B_BAD_VALUE, "no desktop entry or no URL to open", error);
+	return LaunchEntry(*target.fEntry, url, child, error);
 }

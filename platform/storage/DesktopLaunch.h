@@ -10,13 +10,23 @@
 // desktop would run.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
 #include "SupportDefs.h"
 
+class DesktopEntry;
+
 class DesktopLaunch {
 public:
+	// An entry found to be started: the desktop entry read from its file.
+	class Target {
+	private:
+		friend class DesktopLaunch;
+		std::shared_ptr<const DesktopEntry> fEntry;
+	};
+
 	// True for a signature of a desktop entry (application/x-vnd.desktop.…).
 	static bool IsDesktopApplication(const char* signature);
 	// True for a file that stands for a desktop entry: one of the platform's
@@ -32,5 +42,15 @@ public:
 	static status_t Launch(const char* signature, const char* url, pid_t* child,
 		std::string* error);
 	static status_t LaunchFile(const char* path, const char* url, pid_t* child,
+		std::string* error);
+
+	// The two halves of a launch, for a caller that looks the entry up
+	// among other reads of the type database (in one transaction) and
+	// starts it once that has ended: Find and FindForFile answer the entry
+	// that Launch and LaunchFile would start, or why there is none; Start
+	// starts an entry so found with the URL.
+	static status_t Find(const char* signature, Target* target, std::string* error);
+	static status_t FindForFile(const char* path, Target* target, std::string* error);
+	static status_t Start(const Target& target, const char* url, pid_t* child,
 		std::string* error);
 };

@@ -1,7 +1,7 @@
 // DesktopStamp: see private/DesktopStamp.h.
 #include "DesktopStamp.h"
 
-#include <sstream>
+#include <algorithm>
 #include <time.h>
 
 #include "DesktopAssociations.h"
@@ -82,35 +82,37 @@ std::string DesktopStamp::TextOf(bool markUnsettled) const
 {
 	const int64 settled = (int64)fTaken.tv_sec * 1000000 + fTaken.tv_nsec / 1000 - kSettleTime;
 	bool anything = false;
-	std::ostringstream text;
-	text << kHeader << fLocale << "\n";
+	std::string text = kHeader + fLocale + "\n";
 	for (const std::vector<Line>* lines : {&fFiles, &fFolders}) {
 		for (const Line& line : *lines) {
-			text << line.kind << " ";
+			text += line.kind;
 			const timespec& modified = line.info.st_mtim;
 			if (line.exists) {
 				anything = true;
-				text << line.info.st_dev << " " << line.info.st_ino << " ";
+				text += " " + std::to_string(line.info.st_dev) + " "
+					+ std::to_string(line.info.st_ino) + " ";
 				if (markUnsettled && (int64)modified.tv_sec * 1000000 + modified.tv_nsec / 1000 > settled)
-					text << "unsettled";
+					text += "unsettled";
 				else
-					text << modified.tv_sec << "." << modified.tv_nsec;
-				text << " " << line.info.st_size;
+					text += std::to_string(modified.tv_sec) + "." + std::to_string(modified.tv_nsec);
+				text += " " + std::to_string(line.info.st_size);
 			} else {
-				text << "missing";
+				text += " missing";
 			}
-			text << " " << PercentEncoding::Encode(line.path, IsPlain) << "\n";
+			text += " " + PercentEncoding::Encode(line.path, IsPlain) + "\n";
 		}
 	}
-	return anything ? text.str() : std::string();
+	return anything ? text : std::string();
 }
 
 std::vector<std::string> DesktopStamp::Subfolders(const std::string& stored)
 {
 	std::vector<std::string> subfolders;
-	std::istringstream lines(stored);
-	std::string line;
-	while (std::getline(lines, line)) {
+	size_t start = 0;
+	while (start < stored.size()) {
+		size_t end = std::min(stored.find('\n', start), stored.size());
+		const std::string line = stored.substr(start, end - start);
+		start = end + 1;
 		size_t pathStart = line.rfind(' ');
 		std::string path;
 		if (line.size() < 2 || line[0] != kSubfolderLine || line[1] != ' '

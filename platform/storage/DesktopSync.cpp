@@ -387,11 +387,9 @@ status_t DesktopSync::SynchronizeIfChanged(MimeDatabase& database)
 
 status_t DesktopSync::SynchronizeChoicesIfChanged(MimeDatabase& database)
 {
-	std::string stored;
-	status_t status = database.Transact(false, [&]() {
-		return database.GetDesktopState(kChoicesStampName, &stored);
-	});
-	if (status != B_OK || DesktopStamp::CurrentUserChoices() == stored)
+	bool current = false;
+	status_t status = UserChoicesAreCurrent(database, &current);
+	if (status != B_OK || current)
 		return status;
 	// Stamped before the files are read, as the whole desktop is.
 	std::string stamp = DesktopStamp(DesktopStamp::Scope::kUserChoices).Text();
@@ -405,6 +403,16 @@ status_t DesktopSync::SynchronizeChoicesIfChanged(MimeDatabase& database)
 			status = database.SetDesktopState(kChoicesStampName, stamp);
 		return status;
 	});
+}
+
+status_t DesktopSync::UserChoicesAreCurrent(MimeDatabase& database, bool* current)
+{
+	std::string stored;
+	status_t status = database.Transact(false, [&]() {
+		return database.GetDesktopState(kChoicesStampName, &stored);
+	});
+	*current = status == B_OK && DesktopStamp::CurrentUserChoices() == stored;
+	return status;
 }
 
 status_t DesktopSync::StoredEntryPath(MimeDatabase& database, const std::string& desktopID,

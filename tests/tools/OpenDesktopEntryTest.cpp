@@ -292,6 +292,32 @@ TEST_F(OpenDesktopEntryTest, AnEntryChangedBehindTheDatabasesBackOpensAsItIsNow)
 
 }	// namespace
 
+// A choice that another program wrote into the user's association files
+// just before (as xdg-mime default does, within the time its stamp is
+// unsettled) is the one that opens the link, and so is the next one made
+// through the type database.
+TEST_F(OpenDesktopEntryTest, TheChoiceMadeJustBeforeOpensTheLink)
+{
+	fDesktop.AddEntry(1, "other.desktop", storagetest::EntryText({"Type=Application",
+		"Name=Other", "Exec=recorder --other %u", "MimeType=x-scheme-handler/http;"}));
+	Install({"Exec=recorder %u"});
+	const std::string here = std::filesystem::current_path().string();
+	lwtest::CommandResult result = Open(kLink);
+	EXPECT_EQ(result.exitStatus, 0) << result.errors;
+	EXPECT_EQ(Recorded(), (Strings{kLink, here}));
+
+	storagetest::WriteFile(fDesktop.ConfigHome() + "/mimeapps.list",
+		"[Default Applications]\nx-scheme-handler/http=other.desktop\n");
+	result = Open(kLink);
+	EXPECT_EQ(result.exitStatus, 0) << result.errors;
+	EXPECT_EQ(Recorded(), (Strings{"--other", kLink, here}));
+
+	ASSERT_EQ(BMimeType(kHttp).SetPreferredApp(kSignature), B_OK);
+	result = Open(kLink);
+	EXPECT_EQ(result.exitStatus, 0) << result.errors;
+	EXPECT_EQ(Recorded(), (Strings{kLink, here}));
+}
+
 // The user chose nothing (None): the desktop's own default opens the link,
 // here the one a system folder's file names, as the desktop's tools would.
 TEST_F(OpenDesktopEntryTest, WithoutAChoiceTheDesktopsDefaultOpensTheLink)

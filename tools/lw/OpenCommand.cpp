@@ -7,6 +7,8 @@
 // desktop entry's application is found the same way, as the file of the
 // platform's own that stands for it, and opening runs the entry the
 // desktop's way (DesktopLaunch): its Exec, its working folder, a terminal.
+// Every read of the type database that finds the application is one
+// reading transaction, which ends before the application starts.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include <AppExecutable.h>
 #include <DesktopApplications.h>
 #include <DesktopLaunch.h>
+#include <MimeReading.h>
 #include <MimeType.h>
 
 #include "CommandRegistry.h"
@@ -77,21 +80,59 @@ int Launch(const std::string& executable, const char* url, bool wait)
 	return WaitFor(child, wait);
 }
 
-// Runs a desktop entry: through the file that stands for it when there is
-// one, else by the signature's desktop ID (a volume that takes no
-// attributes has no such file).
-int LaunchEntry(const std::string* file, const char* signature, const char* url, bool wait)
+int EntryFailure(const std::string& error)
+{
+	fprintf(stderr, "lw open: %s\n", TerminalText(error).c_str());
+	return kExitFailure;
+}
+
+int LaunchEntry(const DesktopLaunch::Target& entry, const char* url, bool wait)
 {
 	pid_t child = 0;
 	std::string error;
-	status_t status = file != nullptr
-		? DesktopLaunch::LaunchFile(file->c_str(), url, &child, &error)
-		: DesktopLaunch::Launch(signature, url, &child, &error);
-	if (status != B_OK) {
-		fprintf(stderr, "lw open: %s\n", TerminalText(error).c_str());
-		return kExitFailure;
-	}
+	if (DesktopLaunch::Start(entry, url, &child, &error) != B_OK)
+		return EntryFailure(error);
 	return WaitFor(child, wait);
+}
+
+// What the user chose to open the links of a type, as found.
+struct Chosen {
+	enum Kind {
+		kNothing,	// no choice: the desktop's default opens them
+		kMissing,	// the chosen application cannot be found
+		kNoEntry,	// a desktop entry that cannot be started (error says why)
+		kEntry,
+		kProgram,
+	};
+	Kind kind = kNothing;
+	char signature[B_MIME_TYPE_LENGTH] = "";
+	std::string executable;
+	DesktopLaunch::Target entry;
+	std::string error;
+};
+
+// A desktop entry is found through the file that stands for it when there
+// is one, else by the signature's desktop ID (a volume that takes no
+// attributes has no such file).
+void FindChosen(const std::string& type, Chosen* chosen)
+{
+	*chosen = Chosen();
+	BMimeType urlType(type.c_str());
+	if (!urlType.IsInstalled() || urlType.GetPreferredApp(chosen->signature, B_OPEN) != B_OK)
+		return;
+	const char* signature = chosen->signature;
+	std::string& executable = chosen->executable;
+	bool found = AppExecutable::Find(type.c_str(), signature, &executable) == B_OK;
+	status_t status;
+	if (found && DesktopLaunch::StandsForEntry(executable.c_str()))
+		status = DesktopLaunch::FindForFile(executable.c_str(), &chosen->entry, &chosen->error);
+	else if (!found && DesktopLaunch::IsDesktopApplication(signature))
+		status = DesktopLaunch::Find(signature, &chosen->entry, &chosen->error);
+	else {
+		chosen->kind = found ? Chosen::kProgram : Chosen::kMissing;
+		return;
+	}
+	chosen->kind = status == B_OK ? Chosen::kEntry : Chosen::kNoEntry;
 }
 
 // The signature of the desktop's default for the scheme, from the system
@@ -129,29 +170,41 @@ int RunOpen(int argc, char** argv)
 	}
 
 	std::string type = B_URL_MIME_PREFIX + scheme;
-	BMimeType urlType(type.c_str());
+	// A database that cannot be read chose nothing, as each read below
+	// would say: the desktop's default is tried, which reads it again.
+	Chosen chosen;
+	MimeReading::Run([&]() {
+		FindChosen(type, &chosen);
+		return B_OK;
+	});
+	switch (chosen.kind) {
+		case Chosen::kNothing:
+			break;
+		case Chosen::kMissing:
+			fprintf(stderr, "lw open: the application %s chosen for %s links cannot be found\n",
+				TerminalText(chosen.signature).c_str(), scheme.c_str());
+			return kExitFailure;
+		case Chosen::kNoEntry:
+			return EntryFailure(chosen.error);
+		case Chosen::kEntry:
+			return LaunchEntry(chosen.entry, url, wait);
+		case Chosen::kProgram:
+			return Launch(chosen.executable, url, wait);
+	}
+	// The user chose nothing: the desktop's own default opens it, as the
+	// desktop's tools would. Outside the transaction above, as finding it
+	// may first bring the desktop's applications up to date.
 	char signature[B_MIME_TYPE_LENGTH];
-	if (!urlType.IsInstalled() || urlType.GetPreferredApp(signature, B_OPEN) != B_OK) {
-		// The user chose nothing: the desktop's own default opens it, as the
-		// desktop's tools would.
-		if (DesktopDefault(scheme, signature))
-			return LaunchEntry(nullptr, signature, url, wait);
+	DesktopLaunch::Target entry;
+	std::string error;
+	if (!DesktopDefault(scheme, signature)) {
 		fprintf(stderr, "lw open: no application is chosen to open %s links (%s)\n",
 			scheme.c_str(), type.c_str());
 		return kExitFailure;
 	}
-	std::string executable;
-	bool found = AppExecutable::Find(type.c_str(), signature, &executable) == B_OK;
-	if (found && DesktopLaunch::StandsForEntry(executable.c_str()))
-		return LaunchEntry(&executable, signature, url, wait);
-	if (!found && DesktopLaunch::IsDesktopApplication(signature))
-		return LaunchEntry(nullptr, signature, url, wait);
-	if (!found) {
-		fprintf(stderr, "lw open: the application %s chosen for %s links cannot be found\n",
-			TerminalText(signature).c_str(), scheme.c_str());
-		return kExitFailure;
-	}
-	return Launch(executable, url, wait);
+	if (DesktopLaunch::Find(signature, &entry, &error) != B_OK)
+		return EntryFailure(error);
+	return LaunchEntry(entry, url, wait);
 }
 
 CommandRegistration sRegistration({"open", "open a link with the application chosen for it",

@@ -78,6 +78,10 @@ public:
 	// read only when a file names an ID to look for. The desktop's
 	// applications are left to the synchronisations above.
 	static status_t SynchronizeChoicesIfChanged(MimeDatabase& database);
+	// Whether the stamp of the user's choices that the database stored is
+	// that of their files now, so that SynchronizeChoicesIfChanged would do
+	// nothing; a read, which joins a transaction under way.
+	static status_t UserChoicesAreCurrent(MimeDatabase& database, bool* current);
 	// The path of the entry that owned the desktop ID at the last
 	// synchronisation, while the desktop's stamp is still the one that it
 	// stored: the folders list the same files, so the same file owns the
