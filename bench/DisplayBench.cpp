@@ -1,11 +1,12 @@
 // Display: a full redraw of a window the size of the program's (350 x 264)
 // holding a few dozen views that fill, stroke and write text, and drawing
 // and measuring 1,000 strings through the painter and the glyph cache.
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include <TestEnvironment.h>
 
 #include <Font.h>
 #include <HeadlessScreen.h>
@@ -115,10 +116,12 @@ BENCHMARK(BM_StringWidths)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-	// Measured on the headless screen, whatever display the shell has.
-	setenv("LW_DISPLAY", "headless", 1);
+	// Measured on the headless screen, whatever display the shell has, in a
+	// home of the benchmark's own (the faces' cache goes there).
+	lwtest::TemporaryHome();
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
+	lwtest::RemoveTemporaryHome();
 	return 0;
 }

@@ -2,11 +2,12 @@
 // menu drawn on screen, and filling and measuring a menu of many items.
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 
 #include <benchmark/benchmark.h>
+
+#include <TestEnvironment.h>
 
 #include <HeadlessScreen.h>
 #include <Menu.h>
@@ -128,10 +129,12 @@ BENCHMARK(BM_FillAndMeasure)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMic
 
 int main(int argc, char** argv)
 {
-	// The headless screen, whatever the caller's environment says.
-	setenv("LW_DISPLAY", "headless", 1);
+	// Measured on the headless screen, whatever display the shell has, in a
+	// home of the benchmark's own (the faces' cache goes there).
+	lwtest::TemporaryHome();
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
+	lwtest::RemoveTemporaryHome();
 	return 0;
 }

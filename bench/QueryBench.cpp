@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <TestEnvironment.h>
+
 #include <AttributeIndex.h>
 #include <Node.h>
 #include <Query.h>
@@ -45,20 +47,9 @@ void SetStringAttribute(const std::string& path, const char* name, const std::st
 Fixture* BuildFixture()
 {
 	auto* fixture = new Fixture;
-	const char* temporary = getenv("TMPDIR");
-	std::string templateText = std::string(temporary != nullptr ? temporary : "/tmp")
-		+ "/lw-querybench-XXXXXX";
-	std::vector<char> buffer(templateText.begin(), templateText.end());
-	buffer.push_back('\0');
-	if (mkdtemp(buffer.data()) == nullptr) {
-		perror("bench_query: cannot make the fixture folder");
-		exit(1);
-	}
-	fixture->base = buffer.data();
+	fixture->base = lwtest::TemporaryHome();
 	fixture->root = fixture->base + "/volume";
 	std::filesystem::create_directories(fixture->root);
-	for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-		setenv(variable, fixture->base.c_str(), 1);
 
 	int number = 0;
 	for (int folder = 0; folder < kFolders; folder++) {
@@ -215,7 +206,6 @@ int main(int argc, char** argv)
 	benchmark::Initialize(&argc, argv);
 	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
-	std::error_code ignored;
-	std::filesystem::remove_all(TheFixture().base, ignored);
+	lwtest::RemoveTemporaryHome();
 	return 0;
 }
