@@ -157,6 +157,14 @@ CheckStamp::Vouches(const std::string& path)
 }
 
 
+void
+CheckStamp::Settle(const std::string& path)
+{
+	if (Matches(path) && !Vouches(path))
+		Record(path);
+}
+
+
 // The stamp is written twice: first as pending, which moves the folder's
 // change time to a moment after the state was taken; then with that
 // moment, before which every settled time lies. A process killed between

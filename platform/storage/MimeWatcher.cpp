@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "AppDefs.h"
+#include "CheckStamp.h"
 
 namespace {
 
@@ -268,8 +269,10 @@ bool MimeWatcher::DeliverNew(bool idle)
 	// At idle the log is folded into the file here, with its flushes, so
 	// that this process's connections close without a checkpoint of their
 	// own: a program ends without waiting for the disk.
-	if (idle)
+	if (idle) {
 		fReader.Checkpoint();
+		CheckStamp::Settle(fPath);
+	}
 	if (!fTargets.empty())
 		return true;
 	ForgetReader();

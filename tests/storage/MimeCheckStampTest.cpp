@@ -193,9 +193,9 @@ TEST_F(MimeCheckStampTest, AFileDamagedAfterItsStampIsStillRefusedAndLeftAlone)
 
 
 // A watching process folds the log into the file at its idle tick: the fold
-// is the platform's own write, so the stamp follows it (the next opening
-// reads no page more than it needs), and the log is emptied, so that the
-// next write's new log needs no flush of its header.
+// is the platform's own write, so the stamp follows it, and the log is
+// emptied, so that the next write's new log needs no flush of its header.
+// The next opening, in any process, reads no page more than it needs.
 TEST_F(MimeCheckStampTest, AWatchersFoldAtIdleKeepsTheStampAndEmptiesTheLog)
 {
 	WriteInAnotherProcess();
@@ -217,9 +217,42 @@ TEST_F(MimeCheckStampTest, AWatchersFoldAtIdleKeepsTheStampAndEmptiesTheLog)
 	EXPECT_TRUE(emptied) << "the log was not emptied at the watcher's idle tick";
 	EXPECT_TRUE(CheckStamp::Matches(fPath)) << CheckStamp::Recorded(fPath) << "\n"
 		<< CheckStamp::Current(fPath);
+	EXPECT_TRUE(WaitFor([&] { return CheckStamp::Vouches(fPath); }, std::chrono::seconds(5),
+		std::chrono::milliseconds(20))) << CheckStamp::Recorded(fPath) << "\n"
+		<< CheckStamp::Current(fPath);
 	char description[B_MIME_TYPE_LENGTH];
 	ASSERT_EQ(B_OK, BMimeType("text/t3").GetLongDescription(description));
 	EXPECT_STREQ("changed while watched", description);
+
+	BMimeType::StopWatching(messenger);
+	looper->Lock();
+	looper->Quit();
+}
+
+
+// A watcher that delivered another process's change records how far it has
+// read, a commit whose stamp is taken in the tick of the commit and so does
+// not vouch; a later idle tick takes it again, so that the next opening
+// skips the whole-file check.
+TEST_F(MimeCheckStampTest, AWatchersRecordOfWhereItReadVouchesOnceSettled)
+{
+	WriteInAnotherProcess();
+	ASSERT_TRUE(SettleStamp());
+	NoticeLooper* looper = new NoticeLooper;
+	looper->Run();
+	BMessenger messenger(nullptr, looper);
+	ASSERT_EQ(B_OK, BMimeType::StartWatching(messenger));
+	ASSERT_EQ(0, RunHelper({"install", "text/x-watched"}));
+	std::string afterTheOther = CheckStamp::Current(fPath);
+	ASSERT_TRUE(looper->WaitFor(1)) << "no notice of the other process's change";
+
+	// The watcher's own write, after the other process's.
+	bool written = WaitFor([&] { return CheckStamp::Current(fPath) != afterTheOther; },
+		std::chrono::seconds(5), std::chrono::milliseconds(5));
+	ASSERT_TRUE(written) << "the watcher did not record where it read";
+	EXPECT_TRUE(WaitFor([&] { return CheckStamp::Vouches(fPath); }, std::chrono::seconds(5),
+		std::chrono::milliseconds(20))) << "the stamp never settled: " << CheckStamp::Recorded(fPath)
+		<< "\n" << CheckStamp::Current(fPath);
 
 	BMimeType::StopWatching(messenger);
 	looper->Lock();

@@ -47,4 +47,14 @@ public:
 	// Records the file and its log as they are now as sound. Best effort:
 	// a stamp that cannot be written leaves the whole-file check in place.
 	static void Record(const std::string& path);
+
+	// Takes again a stamp that matches but was taken in the tick of the
+	// file's last change, so that it vouches from now on. A commit's stamp
+	// is nearly always taken in the tick of the commit, and without this
+	// the next opening, in whatever process, would read every page once
+	// more. What nothing can show then is a write by another program in
+	// the rest of that tick that kept every size and time as it was: the
+	// same blind spot as the instant between a commit and its stamp, made
+	// as long as one tick. Called at a watcher's idle ticks, well after.
+	static void Settle(const std::string& path);
 };
