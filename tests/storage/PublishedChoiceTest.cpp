@@ -35,6 +35,7 @@
 #include "MimeTestSupport.h"
 #include "ScopedVariable.h"
 #include "ScriptedCalls.h"
+#include "WaitFor.h"
 
 namespace {
 
@@ -506,7 +507,11 @@ TEST_F(PublishedChoiceTest, AChoiceWrittenElsewhereReachesAWatcher)
 	ASSERT_EQ(B_OK, DesktopApplications::Synchronize(&result));
 	EXPECT_EQ(Signature("b.desktop"), Preferred());
 	ASSERT_EQ(B_OK, BMimeType(kHttp).SetShortDescription("Web page"));
-	EXPECT_TRUE(looper->WaitFor(looper->Notices().size() + 1)) << "no notice within 20 s";
+	// Its notice may come before the call returns: waited for by its kind.
+	EXPECT_TRUE(lwtest::WaitFor([&] {
+		std::vector<mimetest::Notice> so = looper->Notices();
+		return !so.empty() && so.back().which == B_SHORT_DESCRIPTION_CHANGED;
+	}, std::chrono::seconds(20))) << "no notice within 20 s";
 	std::vector<mimetest::Notice> notices = looper->Notices();
 	EXPECT_EQ(B_SHORT_DESCRIPTION_CHANGED, notices.back().which);
 	EXPECT_EQ(3, std::count_if(notices.begin(), notices.end(), [](const auto& notice) {
