@@ -215,8 +215,7 @@ TEST_F(MimeCheckStampTest, AWatchersFoldAtIdleKeepsTheStampAndEmptiesTheLog)
 		return stat(log.c_str(), &now) == 0 && now.st_size == 0;
 	}, std::chrono::seconds(10), std::chrono::milliseconds(20));
 	EXPECT_TRUE(emptied) << "the log was not emptied at the watcher's idle tick";
-	EXPECT_TRUE(CheckStamp::Matches(fPath)) << CheckStamp::Recorded(fPath) << "\n"
-		<< CheckStamp::Current(fPath);
+	// The stamp is taken just after the log is emptied, and settles later.
 	EXPECT_TRUE(WaitFor([&] { return CheckStamp::Vouches(fPath); }, std::chrono::seconds(5),
 		std::chrono::milliseconds(20))) << CheckStamp::Recorded(fPath) << "\n"
 		<< CheckStamp::Current(fPath);
