@@ -52,6 +52,38 @@ protected:
 		}, std::chrono::seconds(5), std::chrono::milliseconds(5));
 	}
 
+	// A file of another process's writing, stamped and settled, and this
+	// process watching it, as a running program does.
+	void WatchASettledFile()
+	{
+		WriteInAnotherProcess();
+		ASSERT_TRUE(SettleStamp());
+		fLooper = new NoticeLooper;
+		fLooper->Run();
+		fMessenger = BMessenger(nullptr, fLooper);
+		ASSERT_EQ(B_OK, BMimeType::StartWatching(fMessenger));
+	}
+
+	void TearDown() override
+	{
+		if (fLooper != nullptr) {
+			BMimeType::StopWatching(fMessenger);
+			fLooper->Lock();
+			fLooper->Quit();
+		}
+		DatabaseTest::TearDown();
+	}
+
+	// The stamp comes to vouch within a few of the watcher's idle ticks.
+	testing::AssertionResult VouchesSoon()
+	{
+		if (WaitFor([this] { return CheckStamp::Vouches(fPath); }, std::chrono::seconds(5),
+				std::chrono::milliseconds(20)))
+			return testing::AssertionSuccess();
+		return testing::AssertionFailure() << "the stamp never vouched: "
+			<< CheckStamp::Recorded(fPath) << "\n" << CheckStamp::Current(fPath);
+	}
+
 	void SetStamp(const std::string& value)
 	{
 		ASSERT_EQ(0, setxattr(fFolder.c_str(), kAttribute, value.data(), value.size(), 0));
@@ -59,6 +91,8 @@ protected:
 
 	std::string fPath;
 	std::string fFolder;
+	NoticeLooper* fLooper = nullptr;
+	BMessenger fMessenger;
 };
 
 // Overwrites bytes of the file in place and sets its times back, so that
@@ -198,12 +232,7 @@ TEST_F(MimeCheckStampTest, AFileDamagedAfterItsStampIsStillRefusedAndLeftAlone)
 // The next opening, in any process, reads no page more than it needs.
 TEST_F(MimeCheckStampTest, AWatchersFoldAtIdleKeepsTheStampAndEmptiesTheLog)
 {
-	WriteInAnotherProcess();
-	ASSERT_TRUE(SettleStamp());
-	NoticeLooper* looper = new NoticeLooper;
-	looper->Run();
-	BMessenger messenger(nullptr, looper);
-	ASSERT_EQ(B_OK, BMimeType::StartWatching(messenger));
+	ASSERT_NO_FATAL_FAILURE(WatchASettledFile());
 	ASSERT_EQ(B_OK, BMimeType("text/t3").SetLongDescription("changed while watched"));
 	std::string log = fPath + "-wal";
 	struct stat before;
@@ -216,16 +245,10 @@ TEST_F(MimeCheckStampTest, AWatchersFoldAtIdleKeepsTheStampAndEmptiesTheLog)
 	}, std::chrono::seconds(10), std::chrono::milliseconds(20));
 	EXPECT_TRUE(emptied) << "the log was not emptied at the watcher's idle tick";
 	// The stamp is taken just after the log is emptied, and settles later.
-	EXPECT_TRUE(WaitFor([&] { return CheckStamp::Vouches(fPath); }, std::chrono::seconds(5),
-		std::chrono::milliseconds(20))) << CheckStamp::Recorded(fPath) << "\n"
-		<< CheckStamp::Current(fPath);
+	EXPECT_TRUE(VouchesSoon());
 	char description[B_MIME_TYPE_LENGTH];
 	ASSERT_EQ(B_OK, BMimeType("text/t3").GetLongDescription(description));
 	EXPECT_STREQ("changed while watched", description);
-
-	BMimeType::StopWatching(messenger);
-	looper->Lock();
-	looper->Quit();
 }
 
 
@@ -235,25 +258,14 @@ TEST_F(MimeCheckStampTest, AWatchersFoldAtIdleKeepsTheStampAndEmptiesTheLog)
 // skips the whole-file check.
 TEST_F(MimeCheckStampTest, AWatchersRecordOfWhereItReadVouchesOnceSettled)
 {
-	WriteInAnotherProcess();
-	ASSERT_TRUE(SettleStamp());
-	NoticeLooper* looper = new NoticeLooper;
-	looper->Run();
-	BMessenger messenger(nullptr, looper);
-	ASSERT_EQ(B_OK, BMimeType::StartWatching(messenger));
+	ASSERT_NO_FATAL_FAILURE(WatchASettledFile());
 	ASSERT_EQ(0, RunHelper({"install", "text/x-watched"}));
 	std::string afterTheOther = CheckStamp::Current(fPath);
-	ASSERT_TRUE(looper->WaitFor(1)) << "no notice of the other process's change";
+	ASSERT_TRUE(fLooper->WaitFor(1)) << "no notice of the other process's change";
 
 	// The watcher's own write, after the other process's.
 	bool written = WaitFor([&] { return CheckStamp::Current(fPath) != afterTheOther; },
 		std::chrono::seconds(5), std::chrono::milliseconds(5));
 	ASSERT_TRUE(written) << "the watcher did not record where it read";
-	EXPECT_TRUE(WaitFor([&] { return CheckStamp::Vouches(fPath); }, std::chrono::seconds(5),
-		std::chrono::milliseconds(20))) << "the stamp never settled: " << CheckStamp::Recorded(fPath)
-		<< "\n" << CheckStamp::Current(fPath);
-
-	BMimeType::StopWatching(messenger);
-	looper->Lock();
-	looper->Quit();
+	EXPECT_TRUE(VouchesSoon());
 }

@@ -459,17 +459,6 @@ std::string Signature(const std::string& id)
 	return "application/x-vnd.desktop." + id.substr(0, id.size() - strlen(".desktop"));
 }
 
-std::vector<std::string> Supporting(const char* type)
-{
-	BMessage message;
-	BMimeType(type).GetSupportingApps(&message);
-	std::vector<std::string> signatures;
-	const char* signature;
-	for (int32 i = 0; message.FindString("applications", i, &signature) == B_OK; i++)
-		signatures.push_back(signature);
-	return signatures;
-}
-
 TEST(HostCommandTest, LwsFirstListingFollowsAChangedDesktop)
 {
 	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
@@ -486,7 +475,7 @@ TEST(HostCommandTest, LwsFirstListingFollowsAChangedDesktop)
 	ASSERT_EQ(result.exitStatus, 0) << result.errors;
 	EXPECT_NE(result.output.find("application/x-vnd.Be.URL.irc"), std::string::npos)
 		<< result.output;
-	EXPECT_EQ(Supporting("application/x-vnd.Be.URL.irc"),
+	EXPECT_EQ(mimetest::Supporting("application/x-vnd.Be.URL.irc"),
 		(std::vector<std::string>{Signature("irc-client.desktop")}));
 }
 
@@ -524,7 +513,7 @@ TEST(HostCommandTest, ProcessesThatSynchroniseAtOnceSendEachNoticeOnce)
 	std::vector<std::string> unique = rows;
 	std::sort(unique.begin(), unique.end());
 	EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end());
-	EXPECT_EQ(Supporting("application/x-vnd.Be.URL.http").size(), (size_t)kEntries);
+	EXPECT_EQ(mimetest::Supporting("application/x-vnd.Be.URL.http").size(), (size_t)kEntries);
 	EXPECT_EQ(raw.Integer("SELECT COUNT(*) FROM applications"), kEntries);
 }
 
