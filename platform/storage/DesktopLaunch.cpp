@@ -112,22 +112,6 @@ bool DesktopLaunch::StandsForEntry(const char* path)
 		&& IsDesktopApplication(signature.String());
 }
 
-status_t DesktopLaunch::Launch(const char* signature, const char* url, pid_t* child,
-	std::string* error)
-{
-	Target target;
-	status_t status = Find(signature, &target, error);
-	return status != B_OK ? status : Start(target, url, child, error);
-}
-
-status_t DesktopLaunch::LaunchFile(const char* path, const char* url, pid_t* child,
-	std::string* error)
-{
-	Target target;
-	status_t status = FindForFile(path, &target, error);
-	return status != B_OK ? status : Start(target, url, child, error);
-}
-
 status_t DesktopLaunch::Find(const char* signature, Target* target, std::string* error)
 {
 	std::string id;

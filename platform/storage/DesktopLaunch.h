@@ -33,22 +33,16 @@ public:
 	// own, carrying such a signature; launching it means running its entry.
 	static bool StandsForEntry(const char* path);
 
-	// Starts the entry that the signature, or the file, stands for with the
-	// URL. B_OK with the child's pid; else a status and, in *error, what
-	// went wrong in words: B_ENTRY_NOT_FOUND when no usable entry has the
-	// ID, B_BAD_VALUE for a URL the entry cannot take (a web page for an
-	// entry of local files), B_NOT_SUPPORTED for a terminal entry without a
-	// terminal emulator, the status of the spawn otherwise.
-	static status_t Launch(const char* signature, const char* url, pid_t* child,
-		std::string* error);
-	static status_t LaunchFile(const char* path, const char* url, pid_t* child,
-		std::string* error);
-
-	// The two halves of a launch, for a caller that looks the entry up
-	// among other reads of the type database (in one transaction) and
-	// starts it once that has ended: Find and FindForFile answer the entry
-	// that Launch and LaunchFile would start, or why there is none; Start
-	// starts an entry so found with the URL.
+	// A launch in two halves, so that a caller can look the entry up among
+	// other reads of the type database (in one transaction) and start it
+	// once that has ended. Find and FindForFile answer the entry that the
+	// signature, or the file, stands for: B_ENTRY_NOT_FOUND when no usable
+	// entry has the ID, B_BAD_VALUE for what is no desktop entry's. Start
+	// starts an entry so found with the URL: B_OK with the child's pid;
+	// B_BAD_VALUE for a URL the entry cannot take (a web page for an entry
+	// of local files), B_NOT_SUPPORTED for a terminal entry without a
+	// terminal emulator, the status of the spawn otherwise. Each failure
+	// says in *error, in words, what went wrong.
 	static status_t Find(const char* signature, Target* target, std::string* error);
 	static status_t FindForFile(const char* path, Target* target, std::string* error);
 	static status_t Start(const Target& target, const char* url, pid_t* child,

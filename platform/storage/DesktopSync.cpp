@@ -190,6 +190,7 @@ status_t CompareChoices(MimeDatabase& database, InstalledEntries& installed,
 		Choice choice{scheme, id, ""};
 		if (!id.empty() && UserChoices::SignatureOf(id, installed.Find(id), &choice.signature) != B_OK)
 			continue;
+		// A type still to be installed has no preferred application yet.
 		std::string current;
 		if (status == B_OK) {
 			status = database.GetPreferredApp(urlType, B_OPEN, &current);
