@@ -26,6 +26,7 @@
 
 #include "ChildProcess.h"
 #include "ScopedVariable.h"
+#include "TestEnvironment.h"
 #include "WaitFor.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with others.
@@ -99,6 +100,10 @@ std::string RunChild(const char* name, const Xvfb& server, int* status)
 	lwtest::ScopedVariable display("DISPLAY", server.Name().c_str());
 	lwtest::ScopedVariable child("LW_X11_CHILD", "1");
 	lwtest::ScopedVariable xvfb("LW_TEST_XVFB_PID", std::to_string(server.Pid()).c_str());
+	// The child makes its own home inside this one, which this process
+	// removes: a child that ends without its tear-down (the lost connection
+	// ends it from the display's thread) leaves nothing behind.
+	lwtest::ScopedVariable temporary("TMPDIR", lwtest::TemporaryHome().c_str());
 	lwtest::CommandResult result = lwtest::RunCommand(
 		{"/proc/self/exe", std::string("--gtest_filter=X11ChildTest.") + name},
 		std::chrono::milliseconds(3 * kTimeout / 1000));
