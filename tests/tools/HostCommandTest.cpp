@@ -36,6 +36,19 @@ std::string Entry(const std::string& name, const std::string& exec, const std::s
 	return storagetest::EntryText({"Type=Application", "Name=" + name, "Exec=" + exec, extra});
 }
 
+// The desktop of every test here: one system folder, the tests' own
+// configuration, and a program "browser" that the entries run.
+class BrowserDesktop : public FixtureDesktop {
+public:
+	BrowserDesktop() : FixtureDesktop(1, storagetest::Configuration::kOwn) { AddProgram("browser"); }
+
+	// A system entry web.desktop, "Web", a handler of http.
+	void AddWeb() const
+	{
+		AddEntry(1, "web.desktop", Entry("Web", "browser %u", "MimeType=x-scheme-handler/http;"));
+	}
+};
+
 lwtest::CommandResult Host(const std::vector<std::string>& arguments)
 {
 	std::vector<std::string> all = {"host"};
@@ -131,8 +144,7 @@ TEST(HostCommandTest, ListAnswersAsGioMimeDoes)
 	};
 	for (const auto& test : kCases) {
 		SCOPED_TRACE(test.name);
-		FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
-		desktop.AddProgram("browser");
+		BrowserDesktop desktop;
 		desktop.AddEntry(0, "user.desktop", Entry("User", "browser %u",
 			"MimeType=x-scheme-handler/http;"));
 		desktop.AddEntry(1, "system.desktop", Entry("System", "browser %u",
@@ -164,9 +176,8 @@ TEST(HostCommandTest, ListAnswersAsGioMimeDoes)
 
 TEST(HostCommandTest, ListShowsTheSourcesInTheMenusOrder)
 {
-	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
-	desktop.AddProgram("browser");
-	desktop.AddEntry(1, "web.desktop", Entry("Web", "browser %u", "MimeType=x-scheme-handler/http;"));
+	BrowserDesktop desktop;
+	desktop.AddWeb();
 	BMessage types;
 	types.AddString("types", "application/x-vnd.Be.URL.http");
 	ASSERT_EQ(BMimeType("application/x-vnd.test-viewer").SetSupportedTypes(&types), B_OK);
@@ -244,10 +255,8 @@ TEST(HostCommandTest, ListNamesTheEntryOfAPlatformApplicationAsThatApplication)
 	};
 	for (const auto& test : kCases) {
 		SCOPED_TRACE(test.name);
-		FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
-		desktop.AddProgram("browser");
-		desktop.AddEntry(1, "web.desktop", Entry("Web", "browser %u",
-			"MimeType=x-scheme-handler/http;"));
+		BrowserDesktop desktop;
+		desktop.AddWeb();
 		if (test.leaf != nullptr)
 			RegisterLinkViewer(desktop, test.leaf, test.registration);
 		ChooseForHttp(test.chosen);
@@ -264,8 +273,7 @@ TEST(HostCommandTest, ListNamesTheEntryOfAPlatformApplicationAsThatApplication)
 
 TEST(HostCommandTest, CheckSaysWhyEachEntryIsLeftOut)
 {
-	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
-	desktop.AddProgram("browser");
+	BrowserDesktop desktop;
 	const struct {
 		int folder;
 		const char* file;
@@ -313,8 +321,7 @@ TEST(HostCommandTest, CheckSaysWhyEachEntryIsLeftOut)
 
 TEST(HostCommandTest, SyncSaysWhatChanged)
 {
-	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
-	desktop.AddProgram("browser");
+	BrowserDesktop desktop;
 	desktop.AddEntry(1, "chat.desktop", Entry("Chat", "browser %u", "MimeType=x-scheme-handler/irc;"));
 	lwtest::CommandResult result = Host({"sync"});
 	ASSERT_EQ(result.exitStatus, 0) << result.errors;
@@ -342,9 +349,8 @@ TEST(HostCommandTest, ListPassesOverTheEntryOfAPlatformApplicationThatIsGone)
 {
 	if (!std::filesystem::exists(lwtest::BuiltLinkViewer()))
 		GTEST_SKIP() << "the Link Viewer example is not built";
-	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
-	desktop.AddProgram("browser");
-	desktop.AddEntry(1, "web.desktop", Entry("Web", "browser %u", "MimeType=x-scheme-handler/http;"));
+	BrowserDesktop desktop;
+	desktop.AddWeb();
 	RegisterLinkViewer(desktop, "LinkViewer");
 	ChooseForHttp("application/x-vnd.Linkwright-LinkViewer");
 	ASSERT_TRUE(std::filesystem::remove(desktop.Applications(0)
@@ -365,8 +371,7 @@ TEST(HostCommandTest, ListPassesOverTheEntryOfAPlatformApplicationThatIsGone)
 // nothing to adopt.
 TEST(HostCommandTest, SyncSaysWhichChoicesItAdopted)
 {
-	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
-	desktop.AddProgram("browser");
+	BrowserDesktop desktop;
 	desktop.AddEntry(1, "a.desktop", Entry("A", "browser %u", "MimeType=x-scheme-handler/http;"));
 	desktop.AddEntry(1, "b.desktop", Entry("B", "browser %u",
 		"MimeType=x-scheme-handler/http;x-scheme-handler/mailto;"));
@@ -426,8 +431,7 @@ TEST(HostCommandTest, SyncSaysWhichChoicesItAdopted)
 // comes from its picture, and an entry without one gets another.
 TEST(HostCommandTest, SyncTakesAnEntrysIconFromItsPicture)
 {
-	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
-	desktop.AddProgram("browser");
+	BrowserDesktop desktop;
 	std::string icons = desktop.DataHome() + "/icons/hicolor/16x16/apps";
 	std::filesystem::create_directories(icons);
 	Framebuffer picture(16, 16);
@@ -461,8 +465,7 @@ std::string Signature(const std::string& id)
 
 TEST(HostCommandTest, LwsFirstListingFollowsAChangedDesktop)
 {
-	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
-	desktop.AddProgram("browser");
+	BrowserDesktop desktop;
 	desktop.AddEntry(1, "irc-client.desktop", Entry("Chat", "browser %u",
 		"MimeType=x-scheme-handler/irc;"));
 	// A lookup that lists nothing leaves the desktop alone...
@@ -481,8 +484,7 @@ TEST(HostCommandTest, LwsFirstListingFollowsAChangedDesktop)
 
 TEST(HostCommandTest, ProcessesThatSynchroniseAtOnceSendEachNoticeOnce)
 {
-	FixtureDesktop desktop(1, storagetest::Configuration::kOwn);
-	desktop.AddProgram("browser");
+	BrowserDesktop desktop;
 	const int kEntries = 40;
 	for (int i = 0; i < kEntries; i++) {
 		std::string id = "entry" + std::to_string(i) + ".desktop";
