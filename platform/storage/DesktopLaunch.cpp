@@ -1,12 +1,10 @@
 // DesktopLaunch: see DesktopLaunch.h.
 #include "DesktopLaunch.h"
 
-#include <cerrno>
-#include <cstring>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <vector>
 
+#include "ProcessSpawn.h"
 #include "DesktopEntryIndex.h"
 #include "DesktopSignature.h"
 #include "DesktopSync.h"
@@ -40,14 +38,11 @@ status_t Spawn(const std::string& program, const std::vector<std::string>& argum
 	for (const std::string& argument : arguments)
 		argv.push_back(const_cast<char*>(argument.c_str()));
 	argv.push_back(nullptr);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	if (!folder.empty())
-		posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-	int result = posix_spawn(child, program.c_str(), &actions, nullptr, argv.data(), environ);
-	posix_spawn_file_actions_destroy(&actions);
-	if (result != 0)
-		return Fail(status_from_errno(result), "cannot start " + program + ": " + strerror(result), error);
+	std::string words;
+	status_t status = ProcessSpawn::Start(program.c_str(), argv.data(), environ,
+		folder.empty() ? nullptr : folder.c_str(), child, &words);
+	if (status != B_OK)
+		return Fail(status, "cannot start " + program + ": " + words, error);
 	return B_OK;
 }
 

@@ -3,7 +3,7 @@
 //
 // The entry's Exec becomes an argument vector (DesktopExec: %u and %U the
 // URL as one argument, %f and %F its local path for a file: URL, %i, %c,
-// %k, %%), run with posix_spawn, never through a shell; Path= is the
+// %k, %%), run as a child process (ProcessSpawn), never through a shell; Path= is the
 // working folder; Terminal=true runs it in x-terminal-emulator -e, and is
 // refused when there is none. The entry is looked up by its desktop ID in
 // the applications folders as they are now, so what runs is what the

@@ -12,12 +12,12 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
 #include <AppExecutable.h>
+#include <ProcessSpawn.h>
 #include <DesktopApplications.h>
 #include <DesktopLaunch.h>
 #include <MimeReading.h>
@@ -71,10 +71,11 @@ int Launch(const std::string& executable, const char* url, bool wait)
 {
 	char* arguments[] = {const_cast<char*>(executable.c_str()), const_cast<char*>(url), nullptr};
 	pid_t child = 0;
-	int error = posix_spawn(&child, executable.c_str(), nullptr, nullptr, arguments, environ);
-	if (error != 0) {
+	std::string error;
+	if (ProcessSpawn::Start(executable.c_str(), arguments, environ, nullptr, &child, &error)
+		!= B_OK) {
 		fprintf(stderr, "lw open: cannot start %s: %s\n", TerminalText(executable).c_str(),
-			strerror(error));
+			error.c_str());
 		return kExitFailure;
 	}
 	return WaitFor(child, wait);
