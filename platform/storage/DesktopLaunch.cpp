@@ -18,6 +18,7 @@ extern char** environ;
 namespace {
 
 const char kTerminal[] = "x-terminal-emulator";
+const std::string kNoText;
 
 status_t Fail(status_t status, const std::string& text, std::string* error)
 {
@@ -114,11 +115,35 @@ status_t DesktopLaunch::Find(const char* signature, Target* target, std::string*
 		return Fail(B_BAD_VALUE, "not the signature of a desktop entry", error);
 	DesktopEntryIndex index;
 	FindEntry(id, &index);
+	return TargetOf(index, id, target, error);
+}
+
+status_t DesktopLaunch::FindAt(const std::string& id, const std::string& path, Target* target,
+	std::string* error)
+{
+	DesktopEntryIndex index;
+	index.ReadOwner(DesktopEntryIndex::Folders(), MessagesLocale::Current(), id, path);
+	return TargetOf(index, id, target, error);
+}
+
+status_t DesktopLaunch::TargetOf(const DesktopEntryIndex& index, const std::string& id,
+	Target* target, std::string* error)
+{
 	const DesktopEntry* found = index.Find(id);
 	if (found == nullptr)
 		return Fail(B_ENTRY_NOT_FOUND, "no usable desktop entry " + id + " is installed", error);
 	target->fEntry = std::make_shared<const DesktopEntry>(*found);
 	return B_OK;
+}
+
+const std::string& DesktopLaunch::Target::ID() const
+{
+	return fEntry != nullptr ? fEntry->ID() : kNoText;
+}
+
+const std::string& DesktopLaunch::Target::Path() const
+{
+	return fEntry != nullptr ? fEntry->Path() : kNoText;
 }
 
 status_t DesktopLaunch::FindForFile(const char* path, Target* target, std::string* error)
