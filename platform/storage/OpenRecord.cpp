@@ -191,7 +191,7 @@ bool OpenRecord::Recall(Answer* answer)
 	bool hasDesktop = false;
 	size_t start = 0;
 	while (start < body.size()) {
-		size_t end = body.find('\n', start);
+		size_t end = std::min(body.find('\n', start), body.size());
 		std::vector<std::string> fields = Fields(body.substr(start, end - start));
 		start = end + 1;
 		std::string text;
@@ -251,10 +251,11 @@ void OpenRecord::Note(const char* signature)
 		}
 		fHints.push_back(path.Path());
 	}
-	fDesktop.clear();
-	MimeDatabase::WithShared([this](MimeDatabase& database) {
+	status_t status = MimeDatabase::WithShared([this](MimeDatabase& database) {
 		return DesktopSync::CurrentStamp(database, &fDesktop);
 	});
+	if (status != B_OK)
+		fDesktop.clear();
 }
 
 void OpenRecord::Keep(const Answer& answer)

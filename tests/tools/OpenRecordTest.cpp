@@ -323,6 +323,11 @@ TEST_F(OpenRecordTest, ATornOrForeignRecordIsIgnoredAndWrittenAgain)
 	flipped[flipped.find("first")] = 'F';
 	std::string foreign = kept;
 	foreign.replace(foreign.find("first.desktop"), 13, "second.desktop");
+	// A sum that matches a text that is not whole: its last line break cut.
+	std::string cut = kept.substr(0, kept.rfind("sum ") - 1);
+	char sum[32];
+	snprintf(sum, sizeof(sum), "%016zx", std::hash<std::string>()(cut));
+	cut += std::string("sum ") + sum + "\n";
 	const struct {
 		const char* name;
 		std::string text;
@@ -331,6 +336,7 @@ TEST_F(OpenRecordTest, ATornOrForeignRecordIsIgnoredAndWrittenAgain)
 		{"without its sum", kept.substr(0, kept.rfind("sum "))},
 		{"a byte changed", flipped},
 		{"another answer under the old sum", foreign},
+		{"its last line cut under a sum of its own", cut},
 		{"empty", ""},
 		{"not a record", "[Default Applications]\nx-scheme-handler/http=second.desktop\n"},
 	};
