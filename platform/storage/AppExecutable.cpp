@@ -67,11 +67,15 @@ bool FindByQuery(const char* signature, std::string* path)
 
 }	// namespace
 
-status_t AppExecutable::Find(const char* urlType, const char* signature, std::string* path)
+status_t AppExecutable::Find(const char* urlType, const char* signature, std::string* path,
+	bool* byHint)
 {
 	if (signature == nullptr || !BMimeType::IsValid(signature))
 		return B_BAD_VALUE;
-	if (HintOf(urlType, signature, path) || HintOf(signature, signature, path))
+	bool hinted = HintOf(urlType, signature, path) || HintOf(signature, signature, path);
+	if (byHint != nullptr)
+		*byHint = hinted;
+	if (hinted)
 		return B_OK;
 	// The file that stands for a desktop entry leads only back to its
 	// signature, which leads to the entry by itself: the volumes are not

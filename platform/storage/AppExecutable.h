@@ -15,6 +15,9 @@
 class AppExecutable {
 public:
 	// The path of the executable; urlType may be null (no type's hint to
-	// try first). B_ENTRY_NOT_FOUND when none is found.
-	static status_t Find(const char* urlType, const char* signature, std::string* path);
+	// try first). B_ENTRY_NOT_FOUND when none is found. *byHint, when
+	// given, says whether a hint named it (rather than the query, whose
+	// order of files can change with nothing in the type database).
+	static status_t Find(const char* urlType, const char* signature, std::string* path,
+		bool* byHint = nullptr);
 };

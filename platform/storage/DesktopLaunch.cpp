@@ -1,12 +1,10 @@
 // DesktopLaunch: see DesktopLaunch.h.
 #include "DesktopLaunch.h"
 
-#include <cerrno>
-#include <cstring>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <vector>
 
+#include "ProcessSpawn.h"
 #include "DesktopEntryIndex.h"
 #include "DesktopSignature.h"
 #include "DesktopSync.h"
@@ -20,6 +18,7 @@ extern char** environ;
 namespace {
 
 const char kTerminal[] = "x-terminal-emulator";
+const std::string kNoText;
 
 status_t Fail(status_t status, const std::string& text, std::string* error)
 {
@@ -40,14 +39,11 @@ status_t Spawn(const std::string& program, const std::vector<std::string>& argum
 	for (const std::string& argument : arguments)
 		argv.push_back(const_cast<char*>(argument.c_str()));
 	argv.push_back(nullptr);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	if (!folder.empty())
-		posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-	int result = posix_spawn(child, program.c_str(), &actions, nullptr, argv.data(), environ);
-	posix_spawn_file_actions_destroy(&actions);
-	if (result != 0)
-		return Fail(status_from_errno(result), "cannot start " + program + ": " + strerror(result), error);
+	std::string words;
+	status_t status = ProcessSpawn::Start(program.c_str(), argv.data(), environ,
+		folder.empty() ? nullptr : folder.c_str(), child, &words);
+	if (status != B_OK)
+		return Fail(status, "cannot start " + program + ": " + words, error);
 	return B_OK;
 }
 
@@ -119,11 +115,35 @@ status_t DesktopLaunch::Find(const char* signature, Target* target, std::string*
 		return Fail(B_BAD_VALUE, "not the signature of a desktop entry", error);
 	DesktopEntryIndex index;
 	FindEntry(id, &index);
+	return TargetOf(index, id, target, error);
+}
+
+status_t DesktopLaunch::FindAt(const std::string& id, const std::string& path, Target* target,
+	std::string* error)
+{
+	DesktopEntryIndex index;
+	index.ReadOwner(DesktopEntryIndex::Folders(), MessagesLocale::Current(), id, path);
+	return TargetOf(index, id, target, error);
+}
+
+status_t DesktopLaunch::TargetOf(const DesktopEntryIndex& index, const std::string& id,
+	Target* target, std::string* error)
+{
 	const DesktopEntry* found = index.Find(id);
 	if (found == nullptr)
 		return Fail(B_ENTRY_NOT_FOUND, "no usable desktop entry " + id + " is installed", error);
 	target->fEntry = std::make_shared<const DesktopEntry>(*found);
 	return B_OK;
+}
+
+const std::string& DesktopLaunch::Target::ID() const
+{
+	return fEntry != nullptr ? fEntry->ID() : kNoText;
+}
+
+const std::string& DesktopLaunch::Target::Path() const
+{
+	return fEntry != nullptr ? fEntry->Path() : kNoText;
 }
 
 status_t DesktopLaunch::FindForFile(const char* path, Target* target, std::string* error)

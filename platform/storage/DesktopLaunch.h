@@ -3,7 +3,7 @@
 //
 // The entry's Exec becomes an argument vector (DesktopExec: %u and %U the
 // URL as one argument, %f and %F its local path for a file: URL, %i, %c,
-// %k, %%), run with posix_spawn, never through a shell; Path= is the
+// %k, %%), run as a child process (ProcessSpawn), never through a shell; Path= is the
 // working folder; Terminal=true runs it in x-terminal-emulator -e, and is
 // refused when there is none. The entry is looked up by its desktop ID in
 // the applications folders as they are now, so what runs is what the
@@ -17,11 +17,17 @@
 #include "SupportDefs.h"
 
 class DesktopEntry;
+class DesktopEntryIndex;
 
 class DesktopLaunch {
 public:
 	// An entry found to be started: the desktop entry read from its file.
 	class Target {
+	public:
+		// The entry's desktop ID and its file ("" for no entry).
+		const std::string& ID() const;
+		const std::string& Path() const;
+
 	private:
 		friend class DesktopLaunch;
 		std::shared_ptr<const DesktopEntry> fEntry;
@@ -45,6 +51,17 @@ public:
 	// says in *error, in words, what went wrong.
 	static status_t Find(const char* signature, Target* target, std::string* error);
 	static status_t FindForFile(const char* path, Target* target, std::string* error);
+	// The entry of the ID read from its file at path, as Find would find
+	// it while the applications folders list what they listed when it was
+	// found there (the caller knows they do); nothing of the type database
+	// is read. B_ENTRY_NOT_FOUND when the file is gone, is no longer usable
+	// or is not the ID's.
+	static status_t FindAt(const std::string& id, const std::string& path, Target* target,
+		std::string* error);
 	static status_t Start(const Target& target, const char* url, pid_t* child,
 		std::string* error);
+
+private:
+	static status_t TargetOf(const DesktopEntryIndex& index, const std::string& id,
+		Target* target, std::string* error);
 };

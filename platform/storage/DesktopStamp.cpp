@@ -78,6 +78,11 @@ std::string DesktopStamp::Text() const
 	return TextOf(true);
 }
 
+bool DesktopStamp::Settled() const
+{
+	return TextOf(true) == TextOf(false);
+}
+
 std::string DesktopStamp::TextOf(bool markUnsettled) const
 {
 	const int64 settled = (int64)fTaken.tv_sec * 1000000 + fTaken.tv_nsec / 1000 - kSettleTime;

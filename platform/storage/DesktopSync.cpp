@@ -428,3 +428,14 @@ status_t DesktopSync::StoredEntryPath(MimeDatabase& database, const std::string&
 		return status;
 	return DesktopStamp::Current(stored) == stored ? B_OK : (status_t)B_ENTRY_NOT_FOUND;
 }
+
+status_t DesktopSync::CurrentStamp(MimeDatabase& database, std::string* stamp)
+{
+	status_t status = database.Transact(false, [&]() {
+		return database.GetDesktopState(kStampName, stamp);
+	});
+	if (status != B_OK)
+		return status;
+	return !stamp->empty() && DesktopStamp::Current(*stamp) == *stamp ? B_OK
+		: (status_t)B_ENTRY_NOT_FOUND;
+}

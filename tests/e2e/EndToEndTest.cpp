@@ -19,6 +19,7 @@
 #include <Message.h>
 #include <Rect.h>
 
+#include "CaughtSignals.h"
 #include "ChildProcess.h"
 #include "InstalledProgram.h"
 #include "PngImage.h"
@@ -315,6 +316,10 @@ TEST_F(EndToEndTest, InstalledProgramOnAnXServer)
 		EXPECT_EQ(window.frame.height, kPixelHeight);
 		EXPECT_TRUE(window.frame.x == 336 || window.frame.x == 337) << window.frame.x;
 		EXPECT_TRUE(window.frame.y == 251 || window.frame.y == 252) << window.frame.y;
+		// The platform's children share their parent's memory until their
+		// exec (ProcessSpawn): the program catches no signal from outside.
+		std::string status = ReadFile("/proc/" + std::to_string(fLinkwright.Id()) + "/status");
+		EXPECT_EQ(CaughtFromOutside(status), 0u) << status;
 		Screenshot("a-start");
 	}
 	{

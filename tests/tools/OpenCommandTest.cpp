@@ -8,6 +8,7 @@
 #include <Node.h>
 
 #include "BuiltPrograms.h"
+#include "CaughtSignals.h"
 #include "MimeTestSupport.h"
 #include "StorageFixtures.h"
 
@@ -129,6 +130,22 @@ TEST_F(OpenCommandTest, WaitingExitsWithTheApplicationsStatus)
 	CommandResult result = Open("http://example.org/");
 	EXPECT_EQ(result.exitStatus, 7) << result.errors;
 	EXPECT_EQ(ReadFile(fRecord), "1\nOpener\nhttp://example.org/\n");
+}
+
+// lw starts the application as a child that shares its memory until the
+// exec (ProcessSpawn), so a handler of lw's must never run there: lw
+// catches no signal that can come from outside, as lw --wait's child sees.
+TEST_F(OpenCommandTest, LwCatchesNoSignalThatCanComeFromOutside)
+{
+	std::string opener = AddOpener("Opener");
+	WriteFile(opener, "#!/bin/sh\ncat /proc/$PPID/status > \"$LW_OPEN_TEST_RECORD\"\n");
+	ASSERT_EQ(BMimeType(kHttp).SetPreferredApp(kSignature), B_OK);
+
+	CommandResult result = Open("http://example.org/");
+	ASSERT_EQ(result.exitStatus, 0) << result.errors;
+	std::string status = ReadFile(fRecord);
+	ASSERT_EQ(status.rfind("Name:\tlw\n", 0), 0u) << status;
+	EXPECT_EQ(lwtest::CaughtFromOutside(status), 0u) << status;
 }
 
 TEST_F(OpenCommandTest, FailuresSayWhatIsMissing)

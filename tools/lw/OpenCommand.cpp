@@ -8,20 +8,23 @@
 // platform's own that stands for it, and opening runs the entry the
 // desktop's way (DesktopLaunch): its Exec, its working folder, a terminal.
 // Every read of the type database that finds the application is one
-// reading transaction, which ends before the application starts.
+// reading transaction, which ends before the application starts. What it
+// finds is recorded (OpenRecord), and the next open of the type starts it
+// without reading the database while nothing it came from has changed.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
 #include <AppExecutable.h>
+#include <ProcessSpawn.h>
 #include <DesktopApplications.h>
 #include <DesktopLaunch.h>
 #include <MimeReading.h>
 #include <MimeType.h>
+#include <OpenRecord.h>
 
 #include "CommandRegistry.h"
 #include "TerminalText.h"
@@ -67,31 +70,39 @@ int WaitFor(pid_t child, bool wait)
 	return WIFEXITED(status) ? WEXITSTATUS(status) : kExitFailure;
 }
 
-int Launch(const std::string& executable, const char* url, bool wait)
-{
-	char* arguments[] = {const_cast<char*>(executable.c_str()), const_cast<char*>(url), nullptr};
-	pid_t child = 0;
-	int error = posix_spawn(&child, executable.c_str(), nullptr, nullptr, arguments, environ);
-	if (error != 0) {
-		fprintf(stderr, "lw open: cannot start %s: %s\n", TerminalText(executable).c_str(),
-			strerror(error));
-		return kExitFailure;
-	}
-	return WaitFor(child, wait);
-}
-
-int EntryFailure(const std::string& error)
+int Failure(const std::string& error)
 {
 	fprintf(stderr, "lw open: %s\n", TerminalText(error).c_str());
 	return kExitFailure;
 }
 
-int LaunchEntry(const DesktopLaunch::Target& entry, const char* url, bool wait)
+// A desktop entry runs the desktop's way, a program with the link as its
+// one argument. B_ENTRY_NOT_FOUND when its file is gone.
+status_t Start(const OpenRecord::Answer& answer, const char* url, pid_t* child,
+	std::string* error)
+{
+	if (answer.isEntry)
+		return DesktopLaunch::Start(answer.entry, url, child, error);
+	const std::string& executable = answer.executable;
+	char* arguments[] = {const_cast<char*>(executable.c_str()), const_cast<char*>(url), nullptr};
+	std::string words;
+	status_t status = ProcessSpawn::Start(executable.c_str(), arguments, environ, nullptr, child,
+		&words);
+	if (status != B_OK)
+		*error = "cannot start " + executable + ": " + words;
+	return status;
+}
+
+// Starts what was found, then records it when a record is given: after
+// the start, so that writing it runs beside the application.
+int Launch(const OpenRecord::Answer& answer, const char* url, bool wait, OpenRecord* record)
 {
 	pid_t child = 0;
 	std::string error;
-	if (DesktopLaunch::Start(entry, url, &child, &error) != B_OK)
-		return EntryFailure(error);
+	if (Start(answer, url, &child, &error) != B_OK)
+		return Failure(error);
+	if (record != nullptr)
+		record->Keep(answer);
 	return WaitFor(child, wait);
 }
 
@@ -106,8 +117,10 @@ struct Chosen {
 	};
 	Kind kind = kNothing;
 	char signature[B_MIME_TYPE_LENGTH] = "";
-	std::string executable;
-	DesktopLaunch::Target entry;
+	OpenRecord::Answer answer;
+	// An entry, or a program that a hint named: the query's order of
+	// files is no answer to keep.
+	bool recordable = false;
 	std::string error;
 };
 
@@ -121,18 +134,23 @@ void FindChosen(const std::string& type, Chosen* chosen)
 	if (!urlType.IsInstalled() || urlType.GetPreferredApp(chosen->signature, B_OPEN) != B_OK)
 		return;
 	const char* signature = chosen->signature;
-	std::string& executable = chosen->executable;
-	bool found = AppExecutable::Find(type.c_str(), signature, &executable) == B_OK;
+	std::string& executable = chosen->answer.executable;
+	bool byHint = false;
+	bool found = AppExecutable::Find(type.c_str(), signature, &executable, &byHint) == B_OK;
+	DesktopLaunch::Target* entry = &chosen->answer.entry;
 	status_t status;
 	if (found && DesktopLaunch::StandsForEntry(executable.c_str()))
-		status = DesktopLaunch::FindForFile(executable.c_str(), &chosen->entry, &chosen->error);
+		status = DesktopLaunch::FindForFile(executable.c_str(), entry, &chosen->error);
 	else if (!found && DesktopLaunch::IsDesktopApplication(signature))
-		status = DesktopLaunch::Find(signature, &chosen->entry, &chosen->error);
+		status = DesktopLaunch::Find(signature, entry, &chosen->error);
 	else {
 		chosen->kind = found ? Chosen::kProgram : Chosen::kMissing;
+		chosen->recordable = found && byHint;
 		return;
 	}
 	chosen->kind = status == B_OK ? Chosen::kEntry : Chosen::kNoEntry;
+	chosen->answer.isEntry = true;
+	chosen->recordable = status == B_OK;
 }
 
 // The signature of the desktop's default for the scheme, from the system
@@ -170,11 +188,28 @@ int RunOpen(int argc, char** argv)
 	}
 
 	std::string type = B_URL_MIME_PREFIX + scheme;
+	// What the last open of the type found, while nothing it was found
+	// under has changed; its file gone since, the lookup runs once more.
+	OpenRecord record(type);
+	OpenRecord::Answer recalled;
+	if (record.Recall(&recalled)) {
+		pid_t child = 0;
+		std::string error;
+		status_t status = Start(recalled, url, &child, &error);
+		if (status == B_OK)
+			return WaitFor(child, wait);
+		if (status != B_ENTRY_NOT_FOUND)
+			return Failure(error);
+		record.Forget();
+	}
 	// A database that cannot be read chose nothing, as each read below
 	// would say: the desktop's default is tried, which reads it again.
 	Chosen chosen;
+	record.Begin();
 	MimeReading::Run([&]() {
 		FindChosen(type, &chosen);
+		if (chosen.recordable)
+			record.Note(chosen.signature);
 		return B_OK;
 	});
 	switch (chosen.kind) {
@@ -185,26 +220,26 @@ int RunOpen(int argc, char** argv)
 				TerminalText(chosen.signature).c_str(), scheme.c_str());
 			return kExitFailure;
 		case Chosen::kNoEntry:
-			return EntryFailure(chosen.error);
+			return Failure(chosen.error);
 		case Chosen::kEntry:
-			return LaunchEntry(chosen.entry, url, wait);
 		case Chosen::kProgram:
-			return Launch(chosen.executable, url, wait);
+			return Launch(chosen.answer, url, wait, chosen.recordable ? &record : nullptr);
 	}
 	// The user chose nothing: the desktop's own default opens it, as the
 	// desktop's tools would. Outside the transaction above, as finding it
 	// may first bring the desktop's applications up to date.
 	char signature[B_MIME_TYPE_LENGTH];
-	DesktopLaunch::Target entry;
+	OpenRecord::Answer desktopDefault;
+	desktopDefault.isEntry = true;
 	std::string error;
 	if (!DesktopDefault(scheme, signature)) {
 		fprintf(stderr, "lw open: no application is chosen to open %s links (%s)\n",
 			scheme.c_str(), type.c_str());
 		return kExitFailure;
 	}
-	if (DesktopLaunch::Find(signature, &entry, &error) != B_OK)
-		return EntryFailure(error);
-	return LaunchEntry(entry, url, wait);
+	if (DesktopLaunch::Find(signature, &desktopDefault.entry, &error) != B_OK)
+		return Failure(error);
+	return Launch(desktopDefault, url, wait, nullptr);
 }
 
 CommandRegistration sRegistration({"open", "open a link with the application chosen for it",

@@ -51,6 +51,9 @@ public:
 	void AddFolders(const std::vector<std::string>& folders,
 		const std::vector<DesktopEntryIndex::Folder>& foldersRead);
 	std::string Text() const;
+	// Whether no file or folder of the stamp changed within kSettleTime of
+	// its taking: Text() then holds every time, and can match later.
+	bool Settled() const;
 
 	static const bigtime_t kSettleTime = 2000000;
 

@@ -90,4 +90,9 @@ public:
 	// no application (an entry that handles no URL scheme has none).
 	static status_t StoredEntryPath(MimeDatabase& database, const std::string& desktopID,
 		std::string* path);
+	// The desktop's stamp that the last synchronisation stored, while it is
+	// still the desktop's own now (DesktopStamp::Current); a read, which
+	// joins a transaction under way. B_ENTRY_NOT_FOUND when the desktop
+	// changed since, or was never read.
+	static status_t CurrentStamp(MimeDatabase& database, std::string* stamp);
 };
