@@ -88,15 +88,25 @@ bigtime_t SettleTime()
 	return given != nullptr && *given != '\0' ? atoll(given) : DesktopStamp::kSettleTime;
 }
 
-// The record's text, "" when it is missing, too large or not whole.
+// A record names a program that lw runs: only a file of the user's own,
+// that nobody else may write, reached without a link, is one.
+bool IsTheUsersOwn(const struct stat& info)
+{
+	return S_ISREG(info.st_mode) && info.st_uid == geteuid()
+		&& (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The record's text, "" when it is missing, not the user's own, too large
+// or not whole.
 std::string ReadBody(const std::string& path)
 {
-	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
 	if (fd < 0)
 		return std::string();
 	struct stat info;
 	std::string text;
-	if (fstat(fd, &info) == 0 && info.st_size > 0 && (size_t)info.st_size <= kMaximumSize)
+	if (fstat(fd, &info) == 0 && IsTheUsersOwn(info) && info.st_size > 0
+		&& (size_t)info.st_size <= kMaximumSize)
 		text.resize(info.st_size);
 	ssize_t size = text.empty() ? -1 : read(fd, text.data(), text.size());
 	close(fd);

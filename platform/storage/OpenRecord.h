@@ -38,7 +38,9 @@
 // (linkwright/open/), mode 0600, replaced whole by a rename and never
 // flushed: it is a cache, and a record lost or torn in a crash only costs
 // the next open a lookup (a check sum over its text tells a torn or foreign
-// file, which is ignored). A folder that cannot be written keeps nothing.
+// file, which is ignored). As it names a program to run, a record is taken
+// only from a file of the user's own that nobody else may write, not
+// through a link. A folder that cannot be written keeps nothing.
 //
 // LW_OPEN_SETTLE_TIME (microseconds) sets the settle time of the files'
 // own stamps, for tests, whose database files are always new.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -346,6 +347,50 @@ TEST_F(OpenRecordTest, ATornOrForeignRecordIsIgnoredAndWrittenAgain)
 		EXPECT_EQ(Open(&readDatabase), (Strings{"first", kLink}));
 		EXPECT_TRUE(readDatabase);
 		EXPECT_EQ(storagetest::ReadFile(RecordPath()), kept);
+		EXPECT_EQ(Open(&readDatabase), (Strings{"first", kLink}));
+		EXPECT_FALSE(readDatabase);
+	}
+}
+
+// The record names a program to run: one that another user could have
+// written, or a link to elsewhere, is not taken, and is replaced by the
+// user's own.
+TEST_F(OpenRecordTest, ARecordOthersCouldWriteIsNotTaken)
+{
+	InstallEntries();
+	bool readDatabase = false;
+	ASSERT_EQ(Open(&readDatabase), (Strings{"first", kLink}));
+	const std::string kept = storagetest::ReadFile(RecordPath());
+	ASSERT_FALSE(kept.empty());
+	const std::string elsewhere = fCache + "/elsewhere";
+	const struct {
+		const char* name;
+		std::function<bool()> make;	// false: cannot be made here
+	} kCases[] = {
+		{"writable by its group", [&] { return chmod(RecordPath().c_str(), 0620) == 0; }},
+		{"writable by everyone", [&] { return chmod(RecordPath().c_str(), 0602) == 0; }},
+		{"another user's", [&] {
+			return geteuid() == 0 && chown(RecordPath().c_str(), 4321, 4321) == 0;
+		}},
+		{"a link to the same text", [&] {
+			storagetest::WriteFile(elsewhere, kept);
+			chmod(elsewhere.c_str(), 0600);
+			std::filesystem::remove(RecordPath());
+			std::filesystem::create_symlink(elsewhere, RecordPath());
+			return true;
+		}},
+	};
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.name);
+		if (!test.make())
+			continue;
+		EXPECT_EQ(Open(&readDatabase), (Strings{"first", kLink}));
+		EXPECT_TRUE(readDatabase);
+		struct stat info;
+		ASSERT_EQ(lstat(RecordPath().c_str(), &info), 0);
+		EXPECT_TRUE(S_ISREG(info.st_mode));
+		EXPECT_EQ(info.st_mode & 0777, 0600u);
+		EXPECT_EQ(info.st_uid, geteuid());
 		EXPECT_EQ(Open(&readDatabase), (Strings{"first", kLink}));
 		EXPECT_FALSE(readDatabase);
 	}
