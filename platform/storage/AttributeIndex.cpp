@@ -168,9 +168,9 @@ bool AttributeIndex::IsIndexed(const char* attribute)
 bool AttributeIndex::Exists(const VolumeRecord& volume, ino_t* inode)
 {
 	struct stat info;
-	bool exists = volume.indexWatched ? volume.indexExists : IndexFileStat(volume, &info);
+	bool exists = volume.indexKnown ? volume.indexExists : IndexFileStat(volume, &info);
 	if (inode != nullptr)
-		*inode = !exists ? 0 : volume.indexWatched ? volume.indexInode : info.st_ino;
+		*inode = !exists ? 0 : volume.indexKnown ? volume.indexInode : info.st_ino;
 	return exists;
 }
 
@@ -210,6 +210,12 @@ status_t AttributeIndex::Open(const VolumeRecord& volume, bool create,
 	opened->fFileInode = info.st_ino;
 	if ((status = opened->CreateSchema()) != B_OK)
 		return status;
+	// A span's release may come after the table let go of the index.
+	opened->fConnection.TakePartInSpans([weak = std::weak_ptr<AttributeIndex>(opened)](
+		uint64 span) {
+		if (std::shared_ptr<AttributeIndex> index = weak.lock())
+			index->EndSpan(span);
+	});
 	sConnections[volume.indexPath] = opened;
 	*index = opened;
 	return B_OK;
@@ -407,12 +413,25 @@ status_t AttributeIndex::Select(const std::string& condition,
 		sql += std::string(", ") + indexed.column;
 	sql += " FROM files WHERE " + condition + " ORDER BY id";
 	std::lock_guard<std::mutex> guard(fLock);
+	rows->clear();
+	return fConnection.Read([&]() { return SelectRows(sql, values, keep, rows); });
+}
+
+void AttributeIndex::EndSpan(uint64 span)
+{
+	std::unique_lock<std::mutex> guard(fLock, std::try_to_lock);
+	if (guard.owns_lock())
+		fConnection.EndSpan(span);
+}
+
+status_t AttributeIndex::SelectRows(const std::string& sql, const std::vector<std::string>& values,
+	const RowFilter& keep, std::vector<IndexRow>* rows)
+{
 	// Each predicate makes its own text, and the same one comes back with
 	// other values (the program asks for one application after another).
 	Statement select(fConnection, sql.c_str(), SqliteConnection::kRecent);
 	for (size_t i = 0; i < values.size(); i++)
 		select.Bind(static_cast<int>(i + 1), values[i]);
-	rows->clear();
 	while (select.Step()) {
 		IndexRow row;
 		row.id = select.Int64(0);

@@ -17,6 +17,7 @@
 #include "FindDirectory.h"
 #include "Path.h"
 #include "PathText.h"
+#include "ReadSpan.h"
 #include "SourceWatch.h"
 #include "StorageCalls.h"
 
@@ -173,7 +174,23 @@ bool IsCurrent(const Environment& environment)
 
 }	// namespace
 
+// A looper's message looks at the sources once, with the mounted volumes'
+// indexes (ReadSpan): a query asks for the table several times, and the
+// program asks one query of each volume for each application.
 std::shared_ptr<const VolumeTable> VolumeTable::Current()
+{
+	thread_local uint64 tSpan = 0;
+	thread_local std::shared_ptr<const VolumeTable> tTable;
+	uint64 span = ReadSpan::Current();
+	if (span != 0 && span == tSpan)
+		return tTable;
+	std::shared_ptr<const VolumeTable> table = LookedAtNow();
+	tSpan = span;
+	tTable = span == 0 ? nullptr : table->fFromTableFile ? table : WithIndexFiles(table, true);
+	return span == 0 ? table : tTable;
+}
+
+std::shared_ptr<const VolumeTable> VolumeTable::LookedAtNow()
 {
 	std::lock_guard<std::mutex> guard(sTableLock);
 	if (sTable != nullptr && !sTableWatch.Changed() && IsCurrent(sTableEnvironment))
@@ -203,7 +220,7 @@ std::shared_ptr<const VolumeTable> VolumeTable::Current()
 	// their own for the index files would cost the process's end a wait
 	// for the kernel to free its watches.
 	if (sTable != nullptr && sTableSource == source)
-		return sTable = fromFile ? WithIndexFiles(sTable) : sTable;
+		return sTable = fromFile ? WithWatchedIndexFiles(sTable) : sTable;
 
 	std::shared_ptr<VolumeTable> table;
 	if (fromFile) {
@@ -218,33 +235,43 @@ std::shared_ptr<const VolumeTable> VolumeTable::Current()
 			table->fProblems.push_back("cannot read /proc/self/mountinfo");
 	}
 	sTableSource = source;
-	return sTable = fromFile ? WithIndexFiles(table) : table;
+	return sTable = fromFile ? WithWatchedIndexFiles(table) : table;
 }
 
-std::shared_ptr<const VolumeTable> VolumeTable::WithIndexFiles(
+bool VolumeTable::HasIndex(const VolumeRecord& volume)
+{
+	return volume.knowsAttr && volume.allowsQuery && !volume.indexPath.empty();
+}
+
+std::shared_ptr<const VolumeTable> VolumeTable::WithWatchedIndexFiles(
 	std::shared_ptr<const VolumeTable> table)
 {
 	// Watched before they are looked at, as the other sources are; only
 	// their entries: each write to an index would count as a change.
 	std::vector<std::string> indexes;
 	for (const VolumeRecord& volume : table->fVolumes) {
-		if (volume.knowsAttr && volume.allowsQuery && !volume.indexPath.empty())
+		if (HasIndex(volume))
 			indexes.push_back(volume.indexPath);
 	}
-	bool watched = sTableWatch.WatchEntries(indexes);
+	return WithIndexFiles(table, sTableWatch.WatchEntries(indexes));
+}
+
+std::shared_ptr<const VolumeTable> VolumeTable::WithIndexFiles(
+	std::shared_ptr<const VolumeTable> table, bool known)
+{
 	std::shared_ptr<VolumeTable> copy;
 	for (size_t index = 0; index < table->fVolumes.size(); index++) {
 		const VolumeRecord& volume = table->fVolumes[index];
 		struct stat info;
-		bool exists = watched && !volume.indexPath.empty()
-			&& stat(volume.indexPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+		bool exists = known && HasIndex(volume) && stat(volume.indexPath.c_str(), &info) == 0
+			&& S_ISREG(info.st_mode);
 		ino_t inode = exists ? info.st_ino : 0;
-		if (watched == volume.indexWatched && exists == volume.indexExists
+		if (known == volume.indexKnown && exists == volume.indexExists
 			&& inode == volume.indexInode)
 			continue;
 		if (copy == nullptr)
 			copy = std::make_shared<VolumeTable>(*table);
-		copy->fVolumes[index].indexWatched = watched;
+		copy->fVolumes[index].indexKnown = known;
 		copy->fVolumes[index].indexExists = exists;
 		copy->fVolumes[index].indexInode = inode;
 	}
