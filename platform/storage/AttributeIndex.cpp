@@ -12,6 +12,7 @@
 
 #include "Node.h"
 #include "PathText.h"
+#include "ReadSpan.h"
 #include "SqliteConnection.h"
 #include "VolumeTable.h"
 
@@ -278,6 +279,9 @@ status_t AttributeIndex::WriteRowReplacing(const std::string& path, const struct
 
 void AttributeIndex::FileChanged(const std::string& path, const WrittenAttribute* written)
 {
+	// The file may lie in a folder just made, which a volume table kept
+	// for a looper's message would not know yet.
+	ReadSpan::Renew();
 	std::string canonical = CanonicalEntry(path);
 	if (canonical.empty())
 		return;
@@ -291,6 +295,7 @@ void AttributeIndex::FileChanged(const std::string& path, const WrittenAttribute
 
 void AttributeIndex::FileMoved(const std::string& from, const std::string& to)
 {
+	ReadSpan::Renew();
 	std::string oldPath = CanonicalEntry(from);
 	std::string newPath = CanonicalEntry(to);
 	std::shared_ptr<const VolumeTable> table = VolumeTable::Current();
@@ -328,6 +333,7 @@ status_t AttributeIndex::MoveRowsBelow(const std::string& from, const std::strin
 
 status_t AttributeIndex::Reindex(dev_t device, int64* count)
 {
+	ReadSpan::Renew();
 	std::shared_ptr<const VolumeTable> table = VolumeTable::Current();
 	const VolumeRecord* volume = table->FindByDevice(device);
 	if (volume == nullptr)

@@ -11,6 +11,7 @@
 #include <VolumeRoster.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <string>
@@ -187,6 +188,31 @@ TEST_F(ReadSpanQueryTest, TheThreadsOwnWritesAreSeenByItsNextReads)
 	EXPECT_EQ("mine", after);
 	EXPECT_EQ(0, hitsBefore);
 	EXPECT_EQ(1, hitsAfter);
+}
+
+// The desktop's applications folder, made in the middle of the message, is a
+// volume of the table for the thread's writes into it and its next reads.
+TEST_F(ReadSpanQueryTest, AVolumeMadeDuringTheMessageTakesTheThreadsWrites)
+{
+	std::string folder = fDataHome + "/linkwright/applications";
+	// The index open already: its opening would make the message look anew.
+	ASSERT_EQ(0, CountHits());
+	int32 before = -1, after = -1, next = -1;
+	ASSERT_TRUE(fLooper->Handle([&]() {
+		before = CountHits();
+		std::filesystem::create_directories(folder);
+		storagetest::WriteFile(folder + "/App", "");
+		BNode app((folder + "/App").c_str());
+		EXPECT_GT(app.WriteAttr("BEOS:APP_SIG", B_MIME_STRING_TYPE, 0, kSignature,
+			sizeof(kSignature)), 0);
+		EXPECT_GT(app.WriteAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, kExecutable,
+			sizeof(kExecutable)), 0);
+		after = CountHits();
+	}));
+	ASSERT_TRUE(fLooper->Handle([&]() { next = CountHits(); }));
+	EXPECT_EQ(0, before);
+	EXPECT_EQ(1, after);
+	EXPECT_EQ(1, next);
 }
 
 // Each way the thread waits in the platform for another thread, which
