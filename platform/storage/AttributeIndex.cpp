@@ -417,10 +417,16 @@ status_t AttributeIndex::Select(const std::string& condition,
 	std::string sql = "SELECT id, inode, directory, path";
 	for (const IndexedAttribute& indexed : kIndexed)
 		sql += std::string(", ") + indexed.column;
-	sql += " FROM files WHERE " + condition + " ORDER BY id";
+	// In index order, sorted here: the few rows that a lookup finds come
+	// in the order of the index it used, and SQLite's sorter would set up
+	// its buffers for each query (a fifth of the statement's time).
+	sql += " FROM files WHERE " + condition;
 	std::lock_guard<std::mutex> guard(fLock);
 	rows->clear();
-	return fConnection.Read([&]() { return SelectRows(sql, values, keep, rows); });
+	status_t status = fConnection.Read([&]() { return SelectRows(sql, values, keep, rows); });
+	std::sort(rows->begin(), rows->end(),
+		[](const IndexRow& a, const IndexRow& b) { return a.id < b.id; });
+	return status;
 }
 
 void AttributeIndex::EndSpan(uint64 span)
