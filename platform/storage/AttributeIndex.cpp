@@ -134,6 +134,39 @@ bool IndexFileStat(const VolumeRecord& volume, struct stat* info)
 		&& S_ISREG(info->st_mode);
 }
 
+// The index files looked at in a looper's message (ReadSpan), each once:
+// without a volume table's watch, KnowsQuery and each fetch would look at
+// the index again for every volume and application.
+struct LookedAtIndex {
+	std::string path;
+	bool exists;
+	ino_t inode;
+};
+
+thread_local uint64 tLookedSpan = 0;
+thread_local std::vector<LookedAtIndex> tLooked;
+
+bool IndexFileOnce(const VolumeRecord& volume, ino_t* inode)
+{
+	uint64 span = ReadSpan::Current();
+	if (span != tLookedSpan) {
+		tLooked.clear();
+		tLookedSpan = span;
+	}
+	for (const LookedAtIndex& looked : tLooked) {
+		if (looked.path == volume.indexPath) {
+			*inode = looked.inode;
+			return looked.exists;
+		}
+	}
+	struct stat info;
+	bool exists = IndexFileStat(volume, &info);
+	*inode = exists ? info.st_ino : 0;
+	if (span != 0)
+		tLooked.push_back(LookedAtIndex{volume.indexPath, exists, *inode});
+	return exists;
+}
+
 std::mutex sConnectionsLock;
 std::map<std::string, std::shared_ptr<AttributeIndex>> sConnections;
 
@@ -168,10 +201,10 @@ bool AttributeIndex::IsIndexed(const char* attribute)
 
 bool AttributeIndex::Exists(const VolumeRecord& volume, ino_t* inode)
 {
-	struct stat info;
-	bool exists = volume.indexKnown ? volume.indexExists : IndexFileStat(volume, &info);
+	ino_t looked = 0;
+	bool exists = volume.indexWatched ? volume.indexExists : IndexFileOnce(volume, &looked);
 	if (inode != nullptr)
-		*inode = !exists ? 0 : volume.indexKnown ? volume.indexInode : info.st_ino;
+		*inode = !exists ? 0 : volume.indexWatched ? volume.indexInode : looked;
 	return exists;
 }
 

@@ -174,9 +174,9 @@ bool IsCurrent(const Environment& environment)
 
 }	// namespace
 
-// A looper's message looks at the sources once, with the mounted volumes'
-// indexes (ReadSpan): a query asks for the table several times, and the
-// program asks one query of each volume for each application.
+// A looper's message looks at the sources once (ReadSpan): a query asks for
+// the table several times, and the program asks one query of each volume
+// for each application.
 std::shared_ptr<const VolumeTable> VolumeTable::Current()
 {
 	thread_local uint64 tSpan = 0;
@@ -186,8 +186,8 @@ std::shared_ptr<const VolumeTable> VolumeTable::Current()
 		return tTable;
 	std::shared_ptr<const VolumeTable> table = LookedAtNow();
 	tSpan = span;
-	tTable = span == 0 ? nullptr : table->fFromTableFile ? table : WithIndexFiles(table, true);
-	return span == 0 ? table : tTable;
+	tTable = span != 0 ? table : nullptr;
+	return table;
 }
 
 std::shared_ptr<const VolumeTable> VolumeTable::LookedAtNow()
@@ -220,7 +220,7 @@ std::shared_ptr<const VolumeTable> VolumeTable::LookedAtNow()
 	// their own for the index files would cost the process's end a wait
 	// for the kernel to free its watches.
 	if (sTable != nullptr && sTableSource == source)
-		return sTable = fromFile ? WithWatchedIndexFiles(sTable) : sTable;
+		return sTable = fromFile ? WithIndexFiles(sTable) : sTable;
 
 	std::shared_ptr<VolumeTable> table;
 	if (fromFile) {
@@ -235,43 +235,33 @@ std::shared_ptr<const VolumeTable> VolumeTable::LookedAtNow()
 			table->fProblems.push_back("cannot read /proc/self/mountinfo");
 	}
 	sTableSource = source;
-	return sTable = fromFile ? WithWatchedIndexFiles(table) : table;
+	return sTable = fromFile ? WithIndexFiles(table) : table;
 }
 
-bool VolumeTable::HasIndex(const VolumeRecord& volume)
-{
-	return volume.knowsAttr && volume.allowsQuery && !volume.indexPath.empty();
-}
-
-std::shared_ptr<const VolumeTable> VolumeTable::WithWatchedIndexFiles(
+std::shared_ptr<const VolumeTable> VolumeTable::WithIndexFiles(
 	std::shared_ptr<const VolumeTable> table)
 {
 	// Watched before they are looked at, as the other sources are; only
 	// their entries: each write to an index would count as a change.
 	std::vector<std::string> indexes;
 	for (const VolumeRecord& volume : table->fVolumes) {
-		if (HasIndex(volume))
+		if (volume.knowsAttr && volume.allowsQuery && !volume.indexPath.empty())
 			indexes.push_back(volume.indexPath);
 	}
-	return WithIndexFiles(table, sTableWatch.WatchEntries(indexes));
-}
-
-std::shared_ptr<const VolumeTable> VolumeTable::WithIndexFiles(
-	std::shared_ptr<const VolumeTable> table, bool known)
-{
+	bool watched = sTableWatch.WatchEntries(indexes);
 	std::shared_ptr<VolumeTable> copy;
 	for (size_t index = 0; index < table->fVolumes.size(); index++) {
 		const VolumeRecord& volume = table->fVolumes[index];
 		struct stat info;
-		bool exists = known && HasIndex(volume) && stat(volume.indexPath.c_str(), &info) == 0
-			&& S_ISREG(info.st_mode);
+		bool exists = watched && !volume.indexPath.empty()
+			&& stat(volume.indexPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 		ino_t inode = exists ? info.st_ino : 0;
-		if (known == volume.indexKnown && exists == volume.indexExists
+		if (watched == volume.indexWatched && exists == volume.indexExists
 			&& inode == volume.indexInode)
 			continue;
 		if (copy == nullptr)
 			copy = std::make_shared<VolumeTable>(*table);
-		copy->fVolumes[index].indexKnown = known;
+		copy->fVolumes[index].indexWatched = watched;
 		copy->fVolumes[index].indexExists = exists;
 		copy->fVolumes[index].indexInode = inode;
 	}

@@ -87,7 +87,7 @@ public:
 
 	// The index file exists (a regular file), and its inode: as the
 	// volume's record saw it when the table watches the file, else as a
-	// look at it finds it now.
+	// look at it finds it now (once for a looper's message).
 	static bool Exists(const VolumeRecord& volume, ino_t* inode = nullptr);
 	// B_ENTRY_NOT_FOUND when the index does not exist and create is false.
 	// A reader (create false) finds the file as Exists does, a writer looks

@@ -42,13 +42,12 @@ struct VolumeRecord {
 	bool fromTable = false;
 	// Where the volume's attribute index lives (it may not exist).
 	std::string indexPath;
-	// With a volume table, whose watch follows the index files' entries,
-	// and in a looper's message (ReadSpan) for every volume: whether the
-	// index is there, a regular file, and its inode, as the table last
-	// looked (AttributeIndex::Exists). Without a watch (mounted volumes,
-	// whose watch is a poll of the mounts, or no inotify) and outside a
-	// message the file is looked at on each use.
-	bool indexKnown = false;
+	// With a volume table, whose watch follows the index files' entries:
+	// whether the index is there, a regular file, and its inode, as the
+	// table last looked (AttributeIndex::Exists). Without a watch (mounted
+	// volumes, whose watch is a poll of the mounts, or no inotify) the file
+	// is looked at on each use, once for a looper's message.
+	bool indexWatched = false;
 	bool indexExists = false;
 	ino_t indexInode = 0;
 };
@@ -59,8 +58,7 @@ public:
 	// table file changed since the last call, else the same table. With a
 	// table file, the volumes' index files are looked at again when one of
 	// them was made, removed or renamed. On a looper's thread the table is
-	// looked at once for each message it handles (ReadSpan), and the
-	// mounted volumes' index files with it.
+	// looked at once for each message it handles (ReadSpan).
 	static std::shared_ptr<const VolumeTable> Current();
 
 	const std::vector<VolumeRecord>& Volumes() const { return fVolumes; }
@@ -86,15 +84,9 @@ private:
 	void AddFolderVolume(VolumeRecord volume);
 	// Current() outside a message's span.
 	static std::shared_ptr<const VolumeTable> LookedAtNow();
-	// The volume takes attributes and queries, and names an index file.
-	static bool HasIndex(const VolumeRecord& volume);
-	// The table with its volumes' index files as they are now, when known
-	// (else as unknown, to be looked at on each use): itself when none
-	// changed, else a copy.
+	// The table with its volumes' index files as they are now: itself when
+	// none changed, else a copy.
 	static std::shared_ptr<const VolumeTable> WithIndexFiles(
-		std::shared_ptr<const VolumeTable> table, bool known);
-	// The same with the index files watched, known when they could be.
-	static std::shared_ptr<const VolumeTable> WithWatchedIndexFiles(
 		std::shared_ptr<const VolumeTable> table);
 
 	std::vector<VolumeRecord> fVolumes;
