@@ -7,6 +7,7 @@
 namespace {
 
 std::atomic<uint64> sLastSpan{0};
+std::atomic<bigtime_t> sLongest{ReadSpan::kLongest};
 
 struct ThreadSpan {
 	bool inDispatch = false;
@@ -54,9 +55,15 @@ ReadSpan::Dispatch::~Dispatch()
 
 uint64 ReadSpan::Current()
 {
-	if (tSpan.current != 0 && system_time() - tSpan.began > kLongest)
+	if (tSpan.current != 0
+		&& system_time() - tSpan.began > sLongest.load(std::memory_order_relaxed))
 		BeginNew();
 	return tSpan.current;
+}
+
+void ReadSpan::SetLongest(bigtime_t longest)
+{
+	sLongest.store(longest, std::memory_order_relaxed);
 }
 
 void ReadSpan::AtEnd(std::function<void()> release)

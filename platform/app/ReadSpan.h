@@ -16,7 +16,8 @@
 // - before its thread waits for something in the platform (locking a
 //   looper it does not hold, waiting for loopers, sending to another
 //   process), so that whatever it waited for is seen after;
-// - at a call that comes more than kLongest after the span began, so that a
+// - at a call that comes more than the longest span (kLongest unless a
+//   test asked for more) after the span began, so that a
 //   handler that reads for a long time holds no snapshot that long: a kept
 //   read transaction stops other processes from folding the database's log
 //   past it.
@@ -36,6 +37,9 @@ class ReadSpan {
 public:
 	// The longest a span lasts before its next call renews it.
 	static const bigtime_t kLongest = 50000;
+	// For tests whose message waits for another process longer than
+	// that (a slow build): the longest span from now on, in every thread.
+	static void SetLongest(bigtime_t longest);
 
 	// Marks the calling thread's handling of one message; the span ends
 	// with the object. Spans do not nest: a dispatch inside a dispatch

@@ -166,14 +166,27 @@ TEST_F(ReadSpanTest, OnlyALockThatMustWaitEndsTheSpan)
 
 TEST_F(ReadSpanTest, ASpanOlderThanTheLongestIsRenewedAtItsNextCall)
 {
-	uint64 first = 0, later = 0;
-	ASSERT_TRUE(fLooper->Handle([&]() {
-		first = ReadSpan::Current();
-		std::this_thread::sleep_for(std::chrono::microseconds(ReadSpan::kLongest + 10000));
-		later = ReadSpan::Current();
-	}));
-	EXPECT_NE(0u, later);
-	EXPECT_NE(first, later);
+	const struct {
+		const char* name;
+		bigtime_t longest;
+		bool renewed;
+	} kCases[] = {
+		{"the longest span", ReadSpan::kLongest, true},
+		{"a longer one asked for", 10 * ReadSpan::kLongest, false},
+	};
+	for (const auto& test : kCases) {
+		SCOPED_TRACE(test.name);
+		ReadSpan::SetLongest(test.longest);
+		uint64 first = 0, later = 0;
+		ASSERT_TRUE(fLooper->Handle([&]() {
+			first = ReadSpan::Current();
+			std::this_thread::sleep_for(std::chrono::microseconds(ReadSpan::kLongest + 10000));
+			later = ReadSpan::Current();
+		}));
+		EXPECT_NE(0u, later);
+		EXPECT_EQ(test.renewed, first != later);
+	}
+	ReadSpan::SetLongest(ReadSpan::kLongest);
 }
 
 }	// namespace

@@ -7,6 +7,7 @@
 #include <MimeType.h>
 #include <Node.h>
 #include <Query.h>
+#include <ReadSpan.h>
 #include <Volume.h>
 #include <VolumeRoster.h>
 
@@ -100,6 +101,11 @@ protected:
 	void SetUp() override
 	{
 		DatabaseTest::SetUp();
+		// A message waits here for the other process, which may take longer
+		// to start than a span lasts (under the sanitizers, on a busy
+		// machine); its end is what these tests look at.
+		ReadSpan::SetLongest(std::chrono::duration_cast<std::chrono::microseconds>(
+			lwtest::kDeadline).count());
 		ASSERT_EQ(0, RunHelper({"install", kType, "old"}));
 		fLooper = new WorkLooper();
 		fLooper->Run();
@@ -109,6 +115,7 @@ protected:
 	{
 		if (fLooper->Lock())
 			fLooper->Quit();
+		ReadSpan::SetLongest(ReadSpan::kLongest);
 	}
 
 	WorkLooper* fLooper = nullptr;
