@@ -9,6 +9,7 @@
 
 #include "AppDefs.h"
 #include "LooperRegistry.h"
+#include "ReadSpan.h"
 
 namespace {
 
@@ -149,6 +150,8 @@ void BLooper::DispatchLocked(BMessage* message, int32 handlerToken)
 		? this : ResolveHandler(handlerToken);
 	message->fDelivered = true;
 	fCurrentMessage = message;
+	// The message is one moment for the kits' reads (ReadSpan).
+	ReadSpan::Dispatch span;
 	// A message for a handler that has left the looper is dropped.
 	if (handler != nullptr)
 		DispatchMessage(message, handler);
@@ -346,7 +349,7 @@ status_t BLooper::AskToQuit(int32 token, bigtime_t timeout)
 
 bool BLooper::Lock()
 {
-	return fLock.Lock();
+	return LockWithTimeout(B_INFINITE_TIMEOUT) == B_OK;
 }
 
 void BLooper::Unlock()
@@ -354,8 +357,15 @@ void BLooper::Unlock()
 	ReleaseLock();
 }
 
+// A lock that is free or already ours is taken without a wait; before a
+// wait for another thread, the caller's read span ends, so that what that
+// thread did meanwhile is seen after.
 status_t BLooper::LockWithTimeout(bigtime_t timeout)
 {
+	status_t status = fLock.LockWithTimeout(0);
+	if (status == B_OK || timeout == 0)
+		return status;
+	ReadSpan::BeforeWait();
 	return fLock.LockWithTimeout(timeout);
 }
 

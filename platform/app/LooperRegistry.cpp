@@ -12,6 +12,7 @@
 #include <chrono>
 
 #include "Looper.h"
+#include "ReadSpan.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ status_t LooperRegistry::WaitFor(int32 token, bigtime_t deadline,
 
 status_t LooperRegistry::WaitUntil(bigtime_t deadline, const std::function<bool()>& test)
 {
+	// What the loopers waited for do meanwhile is seen after the wait.
+	ReadSpan::BeforeWait();
 	std::unique_lock<std::mutex> guard(fMutex);
 	fWaiters.fetch_add(1);
 	status_t status = B_OK;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "EventLoop.h"
+#include "ReadSpan.h"
 #include "RosterFolder.h"
 
 namespace {
@@ -143,6 +144,8 @@ status_t RosterSocket::WriteMessage(int socketFd, const BMessage& message)
 
 status_t RosterSocket::Send(const char* signature, const BMessage& message, bigtime_t timeout)
 {
+	// The other process may have to be waited for (ReadSpan).
+	ReadSpan::BeforeWait();
 	int fd = -1;
 	status_t status = Connect(signature, &fd, timeout);
 	if (status != B_OK)

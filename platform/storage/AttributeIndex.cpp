@@ -12,6 +12,7 @@
 
 #include "Node.h"
 #include "PathText.h"
+#include "ReadSpan.h"
 #include "SqliteConnection.h"
 #include "VolumeTable.h"
 
@@ -133,6 +134,39 @@ bool IndexFileStat(const VolumeRecord& volume, struct stat* info)
 		&& S_ISREG(info->st_mode);
 }
 
+// The index files looked at in a looper's message (ReadSpan), each once:
+// without a volume table's watch, KnowsQuery and each fetch would look at
+// the index again for every volume and application.
+struct LookedAtIndex {
+	std::string path;
+	bool exists;
+	ino_t inode;
+};
+
+thread_local uint64 tLookedSpan = 0;
+thread_local std::vector<LookedAtIndex> tLooked;
+
+bool IndexFileOnce(const VolumeRecord& volume, ino_t* inode)
+{
+	uint64 span = ReadSpan::Current();
+	if (span != tLookedSpan) {
+		tLooked.clear();
+		tLookedSpan = span;
+	}
+	for (const LookedAtIndex& looked : tLooked) {
+		if (looked.path == volume.indexPath) {
+			*inode = looked.inode;
+			return looked.exists;
+		}
+	}
+	struct stat info;
+	bool exists = IndexFileStat(volume, &info);
+	*inode = exists ? info.st_ino : 0;
+	if (span != 0)
+		tLooked.push_back(LookedAtIndex{volume.indexPath, exists, *inode});
+	return exists;
+}
+
 std::mutex sConnectionsLock;
 std::map<std::string, std::shared_ptr<AttributeIndex>> sConnections;
 
@@ -167,10 +201,10 @@ bool AttributeIndex::IsIndexed(const char* attribute)
 
 bool AttributeIndex::Exists(const VolumeRecord& volume, ino_t* inode)
 {
-	struct stat info;
-	bool exists = volume.indexWatched ? volume.indexExists : IndexFileStat(volume, &info);
+	ino_t looked = 0;
+	bool exists = volume.indexWatched ? volume.indexExists : IndexFileOnce(volume, &looked);
 	if (inode != nullptr)
-		*inode = !exists ? 0 : volume.indexWatched ? volume.indexInode : info.st_ino;
+		*inode = !exists ? 0 : volume.indexWatched ? volume.indexInode : looked;
 	return exists;
 }
 
@@ -210,6 +244,12 @@ status_t AttributeIndex::Open(const VolumeRecord& volume, bool create,
 	opened->fFileInode = info.st_ino;
 	if ((status = opened->CreateSchema()) != B_OK)
 		return status;
+	// A span's release may come after the table let go of the index.
+	opened->fConnection.TakePartInSpans([weak = std::weak_ptr<AttributeIndex>(opened)](
+		uint64 span) {
+		if (std::shared_ptr<AttributeIndex> index = weak.lock())
+			index->EndSpan(span);
+	});
 	sConnections[volume.indexPath] = opened;
 	*index = opened;
 	return B_OK;
@@ -272,6 +312,9 @@ status_t AttributeIndex::WriteRowReplacing(const std::string& path, const struct
 
 void AttributeIndex::FileChanged(const std::string& path, const WrittenAttribute* written)
 {
+	// The file may lie in a folder just made, which a volume table kept
+	// for a looper's message would not know yet.
+	ReadSpan::Renew();
 	std::string canonical = CanonicalEntry(path);
 	if (canonical.empty())
 		return;
@@ -285,6 +328,7 @@ void AttributeIndex::FileChanged(const std::string& path, const WrittenAttribute
 
 void AttributeIndex::FileMoved(const std::string& from, const std::string& to)
 {
+	ReadSpan::Renew();
 	std::string oldPath = CanonicalEntry(from);
 	std::string newPath = CanonicalEntry(to);
 	std::shared_ptr<const VolumeTable> table = VolumeTable::Current();
@@ -322,6 +366,7 @@ status_t AttributeIndex::MoveRowsBelow(const std::string& from, const std::strin
 
 status_t AttributeIndex::Reindex(dev_t device, int64* count)
 {
+	ReadSpan::Renew();
 	std::shared_ptr<const VolumeTable> table = VolumeTable::Current();
 	const VolumeRecord* volume = table->FindByDevice(device);
 	if (volume == nullptr)
@@ -405,14 +450,33 @@ status_t AttributeIndex::Select(const std::string& condition,
 	std::string sql = "SELECT id, inode, directory, path";
 	for (const IndexedAttribute& indexed : kIndexed)
 		sql += std::string(", ") + indexed.column;
-	sql += " FROM files WHERE " + condition + " ORDER BY id";
+	// In index order, sorted here: the few rows that a lookup finds come
+	// in the order of the index it used, and SQLite's sorter would set up
+	// its buffers for each query (a fifth of the statement's time).
+	sql += " FROM files WHERE " + condition;
 	std::lock_guard<std::mutex> guard(fLock);
+	rows->clear();
+	status_t status = fConnection.Read([&]() { return SelectRows(sql, values, keep, rows); });
+	std::sort(rows->begin(), rows->end(),
+		[](const IndexRow& a, const IndexRow& b) { return a.id < b.id; });
+	return status;
+}
+
+void AttributeIndex::EndSpan(uint64 span)
+{
+	std::unique_lock<std::mutex> guard(fLock, std::try_to_lock);
+	if (guard.owns_lock())
+		fConnection.EndSpan(span);
+}
+
+status_t AttributeIndex::SelectRows(const std::string& sql, const std::vector<std::string>& values,
+	const RowFilter& keep, std::vector<IndexRow>* rows)
+{
 	// Each predicate makes its own text, and the same one comes back with
 	// other values (the program asks for one application after another).
 	Statement select(fConnection, sql.c_str(), SqliteConnection::kRecent);
 	for (size_t i = 0; i < values.size(); i++)
 		select.Bind(static_cast<int>(i + 1), values[i]);
-	rows->clear();
 	while (select.Step()) {
 		IndexRow row;
 		row.id = select.Int64(0);

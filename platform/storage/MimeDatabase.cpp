@@ -364,6 +364,12 @@ status_t MimeDatabase::GetFirstIcon(const std::vector<std::string>& types, icon_
 	// names at every call.
 	if (types.empty() || types.size() > 2)
 		return B_BAD_VALUE;
+	return fConnection.Read([&]() { return FirstIconRow(types, size, bits); });
+}
+
+status_t MimeDatabase::FirstIconRow(const std::vector<std::string>& types, icon_size size,
+	std::vector<uint8>* bits)
+{
 	Statement query(fConnection, "SELECT bits, 1 FROM icons JOIN types ON types.id = icons.type_id"
 		" WHERE types.name = ?1 AND icons.size = ?3"
 		" UNION ALL SELECT bits, 2 FROM icons JOIN types ON types.id = icons.type_id"
@@ -707,6 +713,18 @@ status_t MimeDatabase::WithShared(const std::function<status_t(MimeDatabase&)>& 
 	static pid_t sOwner = 0;
 	// The database whose desktop this process has followed.
 	static std::string sFollowed;
+	// A looper's message reads through one transaction (ReadSpan); when
+	// another thread holds the lock as the message ends, its use of the
+	// connection ends the transaction.
+	static const bool sInSpans = [] {
+		sDatabase.fConnection.TakePartInSpans([](uint64 span) {
+			std::unique_lock<std::recursive_mutex> guard(sLock, std::try_to_lock);
+			if (guard.owns_lock())
+				sDatabase.fConnection.EndSpan(span);
+		});
+		return true;
+	}();
+	(void)sInSpans;
 
 	std::lock_guard<std::recursive_mutex> lock(sLock);
 	if (sDatabase.fConnection.InTransaction())

@@ -57,8 +57,9 @@ void CopyIntoBitmap(const std::vector<uint8>& bits, BBitmap* icon, int32 size)
 
 // The icon of the first of the types that has one, read by one statement
 // of the type database, which is a read transaction of its own (a BEGIN and
-// a ROLLBACK around it would only cost two more); a name that is no full
-// type is passed over.
+// a ROLLBACK around it would only cost two more) or, on a looper's thread,
+// part of its message's (ReadSpan); a name that is no full type is passed
+// over.
 status_t IconOfTypes(std::initializer_list<const char*> names, BBitmap* icon, icon_size size)
 {
 	std::vector<std::string> types;

@@ -1,12 +1,8 @@
 // BQuery: the index narrows, the files decide.
 #include "Query.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "AttributeIndex.h"
 #include "Entry.h"
@@ -14,6 +10,7 @@
 #include "PathText.h"
 #include "QueryPredicate.h"
 #include "RefRegistry.h"
+#include "SpanFolders.h"
 #include "VolumeTable.h"
 
 namespace {
@@ -31,45 +28,11 @@ QueryPredicate::Known KnownIn(const IndexRow& row, const std::string& attribute,
 	return QueryPredicate::Known::kValue;
 }
 
-// A descriptor closed when it goes out of scope.
-class Descriptor {
-public:
-	explicit Descriptor(int fd) : fFd(fd) {}
-	~Descriptor()
-	{
-		if (fFd >= 0)
-			close(fFd);
-	}
-	Descriptor(const Descriptor&) = delete;
-	Descriptor& operator=(const Descriptor&) = delete;
-	int Fd() const { return fFd; }
-
-private:
-	int fFd;
-};
-
 // A candidate's node, opened relative to its folder.
 class CandidateNode : public BNode {
 public:
 	CandidateNode(int fd, const std::string& path) { Adopt(fd, path); }
 };
-
-// The folder at path, opened without following a link anywhere on the way,
-// so that path is the folder's canonical path, as the index wrote it; -1
-// when that cannot be.
-int OpenFolderWithoutLinks(const std::string& path)
-{
-	struct open_how how = {};
-	how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-	how.resolve = RESOLVE_NO_SYMLINKS;
-	int fd = static_cast<int>(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof(how)));
-	if (fd >= 0 || errno != ENOSYS)
-		return fd;
-	// A kernel without openat2: the path must be canonical as it is.
-	if (PathText::Canonical(path) != path)
-		return -1;
-	return open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
 
 }	// namespace
 
@@ -196,17 +159,17 @@ status_t BQuery::Fetch()
 	return fFetchStatus = index->Select(fCondition, fConditionValues, mayMatch, &fCandidates);
 }
 
-// The folder is reached by its path once, without links, and must be the
-// folder indexed; the file is then looked at relative to it: the same inode,
-// on this volume, its attributes read now matching the predicate.
+// The folder is reached by its path once, without links (once for a
+// looper's message, SpanFolders), and must be the folder indexed; the file
+// is then looked at relative to it: the same inode, on this volume, its
+// attributes read now matching the predicate.
 bool BQuery::Verify(const IndexRow& row, entry_ref* ref) const
 {
 	const std::string folderPath = PathText::Parent(row.path);
 	const std::string leaf = PathText::Leaf(row.path);
-	Descriptor folder(OpenFolderWithoutLinks(folderPath));
-	struct stat folderInfo;
-	if (leaf.empty() || folder.Fd() < 0 || fstat(folder.Fd(), &folderInfo) != 0
-		|| folderInfo.st_ino != row.directory)
+	SpanFolders::Folder folder(folderPath);
+	const struct stat& folderInfo = folder.Info();
+	if (leaf.empty() || folder.Fd() < 0 || folderInfo.st_ino != row.directory)
 		return false;
 	struct stat info;
 	if (fstatat(folder.Fd(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0

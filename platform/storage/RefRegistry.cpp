@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "PathText.h"
+#include "SpanFolders.h"
 #include "VolumeTable.h"
 
 namespace {
@@ -64,8 +65,14 @@ status_t RefRegistry::DirectoryPath(dev_t device, ino_t directory, std::string* 
 			return B_ENTRY_NOT_FOUND;
 		recorded = found->second;
 	}
+	// A folder that a looper's message opened already is as it was then.
 	struct stat info;
-	if (stat(recorded.path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)
+	const struct stat* opened = SpanFolders::Find(recorded.path);
+	if (opened != nullptr)
+		info = *opened;
+	else if (stat(recorded.path.c_str(), &info) != 0)
+		return B_ENTRY_NOT_FOUND;
+	if (!S_ISDIR(info.st_mode)
 		|| info.st_ino != recorded.inode || info.st_dev != recorded.hostDevice)
 		return B_ENTRY_NOT_FOUND;
 	*path = recorded.path;

@@ -16,6 +16,7 @@
 
 #include "CheckStamp.h"
 #include "PercentEncoding.h"
+#include "ReadSpan.h"
 #include "SqliteLogFiles.h"
 
 namespace {
@@ -133,6 +134,8 @@ SqliteConnection::Statement::Statement(SqliteConnection& connection, const char*
 		return;
 	}
 	fStatement = connection.TakeStatement(sql, use, &fStatus);
+	if (fStatement != nullptr && connection.fDepth == 0)
+		connection.BeforeLoneStatement(fStatement);
 }
 
 
@@ -285,7 +288,8 @@ SqliteConnection::SqliteConnection()
 	fWriteFailure(B_OK),
 	fLastCommit(0),
 	fCommits(0),
-	fOthersFolded(0)
+	fOthersFolded(0),
+	fKeptSpan(0)
 {
 }
 
@@ -299,6 +303,8 @@ SqliteConnection::~SqliteConnection()
 status_t
 SqliteConnection::Open(const std::string& path, const Options& options)
 {
+	// It may make the file, which the volumes' records look at.
+	ReadSpan::Renew();
 	Close();
 	std::error_code error;
 	std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
@@ -372,6 +378,7 @@ SqliteConnection::CloseHandle()
 	bool vouched = wrote && KnowsSound();
 	sqlite3_close_v2(fHandle);
 	fHandle = nullptr;
+	fKeptSpan = 0;
 	if (vouched)
 		CheckStamp::Record(fPath);
 	fLastCommit = 0;
@@ -402,6 +409,7 @@ SqliteConnection::Abandon()
 	fStatements.clear();
 	fRecent.clear();
 	fHandle = nullptr;
+	fKeptSpan = 0;
 	fPath.clear();
 }
 
@@ -556,6 +564,11 @@ SqliteConnection::ExecuteScript(const char* sql)
 {
 	if (fHandle == nullptr)
 		return B_NO_INIT;
+	// Scripts make the schema and keep the index: writes.
+	if (fDepth == 0) {
+		ReadSpan::Renew();
+		EndKeptRead();
+	}
 	return FailureFor(sqlite3_exec(fHandle, sql, nullptr, nullptr, nullptr));
 }
 
@@ -565,6 +578,8 @@ SqliteConnection::Checkpoint()
 {
 	if (fHandle == nullptr || fReadOnly)
 		return B_OK;
+	// A fold goes no further than this connection's own snapshot.
+	EndKeptRead();
 	uint64 commits = CommitsSoFar(fPath);
 	if (commits - fCommits == fOthersFolded)
 		return B_OK;
@@ -642,6 +657,17 @@ SqliteConnection::Transact(bool write, const std::function<status_t()>& body)
 		return B_NO_INIT;
 	if (fDepth > 0)
 		return TransactNested(write, body);
+	if (write) {
+		ReadSpan::Renew();
+		EndKeptRead();
+	}
+	if (!write && JoinSpan()) {
+		status_t status = RunBody(false, body);
+		if (status != B_BUSY)
+			return status;
+		// Busy even for a read (a log being recovered): run again alone.
+		EndKeptRead();
+	}
 	if (write && fReadOnly)
 		return fWriteFailure;
 	return RetryWhileBusy([&]() {
@@ -703,6 +729,79 @@ bool
 SqliteConnection::InTransaction() const
 {
 	return fDepth > 0;
+}
+
+
+status_t
+SqliteConnection::Read(const std::function<status_t()>& body)
+{
+	if (fHandle == nullptr)
+		return B_NO_INIT;
+	if (fDepth > 0 || !JoinSpan())
+		return body();
+	return RunBody(false, body);
+}
+
+
+// #pragma mark - read spans
+
+
+void
+SqliteConnection::TakePartInSpans(std::function<void(uint64 span)> release)
+{
+	fSpanRelease = std::move(release);
+}
+
+
+void
+SqliteConnection::EndSpan(uint64 span)
+{
+	if (fKeptSpan == span && fDepth == 0)
+		EndKeptRead();
+}
+
+
+bool
+SqliteConnection::JoinSpan()
+{
+	uint64 span = fSpanRelease ? ReadSpan::Current() : 0;
+	if (span != 0 && fKeptSpan == span && !sqlite3_get_autocommit(fHandle))
+		return true;
+	EndKeptRead();
+	if (span == 0 || !sqlite3_get_autocommit(fHandle)
+		|| Statement(*this, "BEGIN").Execute() != B_OK)
+		return false;
+	fKeptSpan = span;
+	ReadSpan::AtEnd([release = fSpanRelease, span]() { release(span); });
+	return true;
+}
+
+
+void
+SqliteConnection::BeforeLoneStatement(sqlite3_stmt* statement)
+{
+	if (fKeptSpan == 0)
+		return;
+	bool reads = sqlite3_stmt_readonly(statement) != 0;
+	if (!reads)
+		ReadSpan::Renew();
+	if (!reads || fKeptSpan != ReadSpan::Current())
+		EndKeptRead();
+}
+
+
+// A read changed nothing to keep, but a commit keeps whatever a write might
+// have added; failing that, the transaction is not left open.
+void
+SqliteConnection::EndKeptRead()
+{
+	if (fKeptSpan == 0)
+		return;
+	fKeptSpan = 0;
+	if (fHandle == nullptr || sqlite3_get_autocommit(fHandle))
+		return;
+	if (Statement(*this, "COMMIT").Execute() != B_OK && !sqlite3_get_autocommit(fHandle))
+		Statement(*this, "ROLLBACK").Execute();
 }
 
 

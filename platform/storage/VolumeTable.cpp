@@ -17,6 +17,7 @@
 #include "FindDirectory.h"
 #include "Path.h"
 #include "PathText.h"
+#include "ReadSpan.h"
 #include "SourceWatch.h"
 #include "StorageCalls.h"
 
@@ -173,7 +174,23 @@ bool IsCurrent(const Environment& environment)
 
 }	// namespace
 
+// A looper's message looks at the sources once (ReadSpan): a query asks for
+// the table several times, and the program asks one query of each volume
+// for each application.
 std::shared_ptr<const VolumeTable> VolumeTable::Current()
+{
+	thread_local uint64 tSpan = 0;
+	thread_local std::shared_ptr<const VolumeTable> tTable;
+	uint64 span = ReadSpan::Current();
+	if (span != 0 && span == tSpan)
+		return tTable;
+	std::shared_ptr<const VolumeTable> table = LookedAtNow();
+	tSpan = span;
+	tTable = span != 0 ? table : nullptr;
+	return table;
+}
+
+std::shared_ptr<const VolumeTable> VolumeTable::LookedAtNow()
 {
 	std::lock_guard<std::mutex> guard(sTableLock);
 	if (sTable != nullptr && !sTableWatch.Changed() && IsCurrent(sTableEnvironment))

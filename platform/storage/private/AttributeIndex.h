@@ -11,7 +11,9 @@
 // Writers: every write or removal of an indexed attribute through BNode
 // (FileChanged), and Rebuild (the reindex tool), which walks the volume.
 // Connections are shared within the process and reopened when the file was
-// replaced; SQLite's locking and a busy timeout serialise processes.
+// replaced; SQLite's locking and a busy timeout serialise processes. On a
+// looper's thread the selects of one message read one state of the index
+// (SqliteConnection, ReadSpan).
 #pragma once
 
 #include <functional>
@@ -85,7 +87,7 @@ public:
 
 	// The index file exists (a regular file), and its inode: as the
 	// volume's record saw it when the table watches the file, else as a
-	// look at it finds it now.
+	// look at it finds it now (once for a looper's message).
 	static bool Exists(const VolumeRecord& volume, ino_t* inode = nullptr);
 	// B_ENTRY_NOT_FOUND when the index does not exist and create is false.
 	// A reader (create false) finds the file as Exists does, a writer looks
@@ -125,6 +127,12 @@ private:
 	status_t Move(const std::string& from, const std::string& to);
 	// Gives the rows below the folder from the same paths below to.
 	status_t MoveRowsBelow(const std::string& from, const std::string& to);
+	// Select's statement, under fLock.
+	status_t SelectRows(const std::string& sql, const std::vector<std::string>& values,
+		const RowFilter& keep, std::vector<IndexRow>* rows);
+	// Ends the read transaction a looper's message kept (ReadSpan), unless
+	// another thread uses the index now: its use ends it.
+	void EndSpan(uint64 span);
 
 	SqliteConnection fConnection;	// used under fLock
 	ino_t fFileInode;	// of the database file, to notice a replaced one

@@ -6,6 +6,8 @@
 // folder of the XDG data home, through an SqliteConnection (WAL, busy
 // timeout, retry). Each process writes through one shared connection
 // (Shared), under a lock; the watcher thread reads through one of its own.
+// On a looper's thread the reads of one message through the shared
+// connection are one read transaction (SqliteConnection, ReadSpan).
 //
 // The operations run inside a transaction (Shared or Transact). Each change
 // writes its journal row in the transaction of the change, so a call that
@@ -199,6 +201,9 @@ private:
 	status_t AddChange(int32 which, const char* type);
 	status_t PruneJournal(int64 lastId);
 	status_t ReplaceSupportedTypes(int64 application, const std::vector<std::string>& types);
+	// GetFirstIcon's statement.
+	status_t FirstIconRow(const std::vector<std::string>& types, icon_size size,
+		std::vector<uint8>* bits);
 
 	SqliteConnection fConnection;
 };

@@ -11,6 +11,14 @@
 //
 // A connection is not locked: its owner uses it from one thread at a time
 // (the type database under its mutex, the index under its own lock).
+//
+// On a looper's thread, while it handles a message (ReadSpan), the reads of
+// a connection whose owner takes part in spans join one read transaction,
+// begun at the first read and kept until the message ends, instead of a
+// transaction each: a message reads one state of the file. Any write
+// through the connection, and any use of it by another thread or outside
+// the span, first ends the kept transaction, so a writer never writes from
+// an old snapshot and every other user reads fresh, as without spans.
 #pragma once
 
 #include <deque>
@@ -116,8 +124,21 @@ public:
 	// transaction is B_NOT_ALLOWED. A write on a read-only connection
 	// answers why the file could not be opened for writing (B_DEVICE_FULL,
 	// B_PERMISSION_DENIED...).
+	// In a read span, a reading transaction joins the span's (see above).
 	status_t Transact(bool write, const std::function<status_t()>& body);
 	bool InTransaction() const;
+	// Runs body, whose statements only read: in a read span inside the
+	// span's transaction, elsewhere each statement a transaction of its own
+	// (no BEGIN and COMMIT around a lone statement).
+	status_t Read(const std::function<status_t()>& body);
+
+	// Lets reads on a looper's thread join the transaction of its message.
+	// release(span), run on the span's thread as it ends, must take the
+	// owner's lock without waiting (when another thread holds it, that
+	// thread's use ends the transaction) and then call EndSpan(span).
+	void TakePartInSpans(std::function<void(uint64 span)> release);
+	// Ends the read transaction kept for the span, when it still is.
+	void EndSpan(uint64 span);
 
 	// Folds the log into the file as far as no reader still needs it,
 	// waiting for nobody (a passive checkpoint), when another connection
@@ -149,6 +170,13 @@ private:
 	// finalized after its use.
 	sqlite3_stmt* TakeStatement(const char* sql, StatementUse use, status_t* status);
 	void GiveBack(sqlite3_stmt* statement);
+	// A lone statement about to run: a write, or a read of another span or
+	// of none, first ends the transaction kept for a span.
+	void BeforeLoneStatement(sqlite3_stmt* statement);
+	// The read transaction of the calling thread's span, begun when there
+	// is none yet: true when the connection is in it.
+	bool JoinSpan();
+	void EndKeptRead();
 	// Marks a recent text as the last used, and finalizes the least
 	// recently used one not in use beyond kRecentStatements.
 	void KeepRecent(const std::string& sql);
@@ -184,6 +212,8 @@ private:
 	// The commits of the process's other connections when this one last
 	// folded the whole log in.
 	uint64 fOthersFolded;
+	std::function<void(uint64 span)> fSpanRelease;	// empty: no spans
+	uint64 fKeptSpan;	// whose read transaction is open between calls (0: none)
 	std::unordered_map<std::string, CachedStatement> fStatements;
 	std::deque<std::string> fRecent;	// the recent texts, least recently used first
 };

@@ -46,7 +46,7 @@ struct VolumeRecord {
 	// whether the index is there, a regular file, and its inode, as the
 	// table last looked (AttributeIndex::Exists). Without a watch (mounted
 	// volumes, whose watch is a poll of the mounts, or no inotify) the file
-	// is looked at on each use.
+	// is looked at on each use, once for a looper's message.
 	bool indexWatched = false;
 	bool indexExists = false;
 	ino_t indexInode = 0;
@@ -57,7 +57,8 @@ public:
 	// The table as it is now: read again when the mounts or the volume
 	// table file changed since the last call, else the same table. With a
 	// table file, the volumes' index files are looked at again when one of
-	// them was made, removed or renamed.
+	// them was made, removed or renamed. On a looper's thread the table is
+	// looked at once for each message it handles (ReadSpan).
 	static std::shared_ptr<const VolumeTable> Current();
 
 	const std::vector<VolumeRecord>& Volumes() const { return fVolumes; }
@@ -81,6 +82,8 @@ private:
 	void AddApplicationsVolume(const std::string& root);
 	// Gives a folder volume its host device, index and device number.
 	void AddFolderVolume(VolumeRecord volume);
+	// Current() outside a message's span.
+	static std::shared_ptr<const VolumeTable> LookedAtNow();
 	// The table with its volumes' index files as they are now: itself when
 	// none changed, else a copy.
 	static std::shared_ptr<const VolumeTable> WithIndexFiles(
