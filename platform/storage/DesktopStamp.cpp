@@ -134,7 +134,7 @@ std::string DesktopStamp::CurrentUserChoices()
 	return DesktopStamp(Scope::kUserChoices).TextOf(false);
 }
 
-std::string DesktopStamp::Current(const std::string& stored)
+std::string DesktopStamp::Current(const std::string& stored, bool* settled)
 {
 	DesktopStamp stamp;
 	std::vector<std::string> folders = DesktopEntryIndex::Folders();
@@ -148,5 +148,20 @@ std::string DesktopStamp::Current(const std::string& stored)
 			found.push_back({path, info});
 	}
 	stamp.AddFolders(folders, found);
+	if (settled != nullptr)
+		*settled = stamp.Settled();
 	return stamp.TextOf(false);
+}
+
+std::string DesktopStamp::FolderLines(const std::string& text)
+{
+	std::string lines;
+	size_t start = 0;
+	while (start < text.size()) {
+		size_t end = std::min(text.find('\n', start), text.size());
+		if (text[start] == kFolderLine || text[start] == kSubfolderLine)
+			lines += text.substr(start, end - start) + "\n";
+		start = end + 1;
+	}
+	return lines;
 }

@@ -429,13 +429,15 @@ status_t DesktopSync::StoredEntryPath(MimeDatabase& database, const std::string&
 	return DesktopStamp::Current(stored) == stored ? B_OK : (status_t)B_ENTRY_NOT_FOUND;
 }
 
-status_t DesktopSync::CurrentStamp(MimeDatabase& database, std::string* stamp)
+status_t DesktopSync::CurrentStamp(MimeDatabase& database, std::string* stamp, bool* settled)
 {
+	std::string stored;
 	status_t status = database.Transact(false, [&]() {
-		return database.GetDesktopState(kStampName, stamp);
+		return database.GetDesktopState(kStampName, &stored);
 	});
 	if (status != B_OK)
 		return status;
-	return !stamp->empty() && DesktopStamp::Current(*stamp) == *stamp ? B_OK
-		: (status_t)B_ENTRY_NOT_FOUND;
+	*stamp = DesktopStamp::Current(stored, settled);
+	return !stored.empty() && DesktopStamp::FolderLines(*stamp) == DesktopStamp::FolderLines(stored)
+		? B_OK : (status_t)B_ENTRY_NOT_FOUND;
 }

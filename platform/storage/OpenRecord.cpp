@@ -20,6 +20,7 @@
 #include "MimeType.h"
 #include "Path.h"
 #include "PercentEncoding.h"
+#include "StandardFolders.h"
 
 namespace {
 
@@ -128,10 +129,6 @@ std::string AnswerLine(bool isEntry, const std::string& id, const std::string& t
 		: "answer program " + Encoded(target) + "\n";
 }
 
-bool MakeFolder(const std::string& path)
-{
-	return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
-}
 
 }	// namespace
 
@@ -150,12 +147,20 @@ std::string OpenRecord::FileLine(const char* kind, const std::string& path, bool
 {
 	struct stat info;
 	std::string line = std::string("file ") + kind + " ";
-	if (stat(path.c_str(), &info) != 0)
+	const bool log = strcmp(kind, kLog) == 0;
+	const bool found = stat(path.c_str(), &info) == 0;
+	// A log that is missing or empty holds nothing: the file is the whole
+	// database either way. The first opening after a writer's close makes
+	// it anew, empty, and that must not count as a change. A commit leaves
+	// frames in it until a checkpoint has written them into the file, whose
+	// stamp then moves.
+	if (log && (!found || info.st_size == 0))
+		return line + "empty " + Encoded(path) + "\n";
+	if (!found)
 		return line + "missing " + Encoded(path) + "\n";
 	// The log's change time moves at every opening of the database by the
 	// superuser (SQLite gives the log the database's owner again): its
 	// contents show in its size and modification time, as for CheckStamp.
-	const bool log = strcmp(kind, kLog) == 0;
 	*settled = *settled && Microseconds(info.st_mtim) <= fSettledBefore
 		&& (log || Microseconds(info.st_ctim) <= fSettledBefore);
 	return line + std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + " "
@@ -240,6 +245,10 @@ bool OpenRecord::Recall(Answer* answer)
 
 void OpenRecord::Begin()
 {
+	// The lookup first reads the user's choices back when their files
+	// changed, which writes the database: done here, before the stamps, so
+	// that the lookup's own write is not taken for another's.
+	MimeDatabase::FollowUserChoices();
 	fNoted = false;
 	bool settled = true;
 	fFilesBefore = DatabaseLines(&settled);
@@ -262,7 +271,7 @@ void OpenRecord::Note(const char* signature)
 		fHints.push_back(path.Path());
 	}
 	status_t status = MimeDatabase::WithShared([this](MimeDatabase& database) {
-		return DesktopSync::CurrentStamp(database, &fDesktop);
+		return DesktopSync::CurrentStamp(database, &fDesktop, &fDesktopSettled);
 	});
 	if (status != B_OK)
 		fDesktop.clear();
@@ -270,7 +279,8 @@ void OpenRecord::Note(const char* signature)
 
 void OpenRecord::Keep(const Answer& answer)
 {
-	if (fPath.empty() || fDatabase.empty() || !fNoted || (answer.isEntry && fDesktop.empty()))
+	if (fPath.empty() || fDatabase.empty() || !fNoted
+		|| (answer.isEntry && (fDesktop.empty() || !fDesktopSettled)))
 		return;
 	timespec now;
 	clock_gettime(CLOCK_REALTIME, &now);
@@ -287,7 +297,8 @@ void OpenRecord::Keep(const Answer& answer)
 		return;
 	size_t folderEnd = fPath.rfind('/');
 	std::string folder = fPath.substr(0, folderEnd);
-	if (!MakeFolder(folder.substr(0, folder.rfind('/'))) || !MakeFolder(folder))
+	// The cache folder itself may be missing too, as in a new home.
+	if (StandardFolders::Make(folder) != B_OK)
 		return;
 	std::string temporary = fPath + ".XXXXXX";
 	int fd = mkstemp(temporary.data());

@@ -9,8 +9,9 @@
 // the superuser moves: SQLite gives the log the database's owner), each
 // file that the type's or the application's hint names (the same, or that
 // it is missing), the stamp of the user's association files
-// (DesktopStamp's), for an entry the desktop's stamp as the last
-// synchronisation stored it, and the environment that the lookup
+// (DesktopStamp's), for an entry the desktop's stamp (its association
+// files and its folders, with every subfolder the last synchronisation
+// found, which must still be as it found them), and the environment that the lookup
 // reads (HOME, PATH, the XDG folders and desktop, LW_VOLUMES), as strings.
 // It is used only while all of it is the same now: every commit of the
 // database writes the log (and a checkpoint the file), which moves its
@@ -69,9 +70,11 @@ public:
 	// file again. False otherwise: the caller looks the answer up.
 	bool Recall(Answer* answer);
 
-	// Around a lookup: Begin before it, outside any transaction; Note inside
+	// Around a lookup: Begin before it, outside any transaction (it reads
+	// the user's choices back first when their files changed, as the
+	// lookup would); Note inside
 	// its reading transaction, with the signature found (the hints and the
-	// desktop's stored stamp are read there); Keep after it, with what it
+	// desktop's stamp are read there); Keep after it, with what it
 	// found: the record is written when everything is settled and the
 	// same as at Begin, else left as it was.
 	void Begin();
@@ -98,5 +101,7 @@ private:
 	std::string fChoicesBefore;
 	bool fNoted = false;
 	std::vector<std::string> fHints;
-	std::string fDesktop;	// "" when the stored stamp is not the desktop's now
+	// The desktop's stamp now, "" when its folders are not as last read.
+	std::string fDesktop;
+	bool fDesktopSettled = false;
 };

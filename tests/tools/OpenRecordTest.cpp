@@ -219,6 +219,26 @@ TEST_F(OpenRecordTest, AnUnchangedOpenStartsTheHintedProgramWithoutTheDatabase)
 	EXPECT_NE(errors.find("chosen for http links cannot be found"), std::string::npos) << errors;
 }
 
+// A choice written to the user's association file since the desktop was
+// last read (as Linkwright or lw types set-preferred write it, and nothing
+// reads the desktop again) is kept once everything has settled.
+TEST_F(OpenRecordTest, AChoiceMadeSinceTheDesktopWasReadIsKeptOnceSettled)
+{
+	fFirstPath = AddEntry("first", "recorder first %u");
+	fDesktop.Settle();
+	DesktopApplications::SyncResult result;
+	ASSERT_EQ(DesktopApplications::Synchronize(&result), B_OK);
+	lwtest::CommandResult chosen = lwtest::RunLw({"types", "set-preferred", kHttp, kFirst});
+	ASSERT_EQ(chosen.exitStatus, 0) << chosen.errors;
+	// The file written a minute ago; the folders stay as they were read.
+	timespec past[2];
+	clock_gettime(CLOCK_REALTIME, &past[0]);
+	past[0].tv_sec -= 60;
+	past[1] = past[0];
+	ASSERT_EQ(utimensat(AT_FDCWD, (fDesktop.ConfigHome() + "/mimeapps.list").c_str(), past, 0), 0);
+	ExpectKeptAndUsed({"first", kLink});
+}
+
 // A program found by the query of the volumes is looked up every time: the
 // order of the files a query finds can change with nothing that a record
 // could see.
@@ -394,6 +414,20 @@ TEST_F(OpenRecordTest, ARecordOthersCouldWriteIsNotTaken)
 		EXPECT_EQ(Open(&readDatabase), (Strings{"first", kLink}));
 		EXPECT_FALSE(readDatabase);
 	}
+}
+
+// A new home may have no cache folder yet: it is made, private, as the
+// record is kept.
+TEST_F(OpenRecordTest, AMissingCacheFolderIsMade)
+{
+	fCache += "/not/yet";
+	fRecords = fCache + "/linkwright/open";
+	lwtest::ScopedVariable cache("XDG_CACHE_HOME", fCache.c_str());
+	InstallEntries();
+	ExpectKeptAndUsed({"first", kLink});
+	struct stat info;
+	ASSERT_EQ(stat(fCache.c_str(), &info), 0);
+	EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 TEST_F(OpenRecordTest, WithoutARecordFolderTheLinkStillOpens)

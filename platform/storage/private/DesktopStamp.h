@@ -59,8 +59,12 @@ public:
 
 	// The stamp the desktop has now for the same folders as stored (the
 	// applications folders, and the subfolders stored read): equal to
-	// stored exactly when none of them changed.
-	static std::string Current(const std::string& stored);
+	// stored exactly when none of them changed. *settled, when given: as
+	// Settled() of that stamp.
+	static std::string Current(const std::string& stored, bool* settled = nullptr);
+	// The lines of a stamp's text that are about folders, without those
+	// about the association files.
+	static std::string FolderLines(const std::string& text);
 	// The stamp of the user's choices as they are now, to compare with a
 	// stored one.
 	static std::string CurrentUserChoices();

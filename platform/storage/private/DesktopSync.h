@@ -90,9 +90,11 @@ public:
 	// no application (an entry that handles no URL scheme has none).
 	static status_t StoredEntryPath(MimeDatabase& database, const std::string& desktopID,
 		std::string* path);
-	// The desktop's stamp that the last synchronisation stored, while it is
-	// still the desktop's own now (DesktopStamp::Current); a read, which
-	// joins a transaction under way. B_ENTRY_NOT_FOUND when the desktop
-	// changed since, or was never read.
-	static status_t CurrentStamp(MimeDatabase& database, std::string* stamp);
+	// The desktop's stamp as it is now (DesktopStamp::Current), while its
+	// folders are as the last synchronisation read them, so that it covers
+	// every subfolder there is; *settled as DesktopStamp::Settled. A read,
+	// which joins a transaction under way. B_ENTRY_NOT_FOUND when a folder
+	// changed since, or the desktop was never read. The association files
+	// may have changed since: they do not say where entries are.
+	static status_t CurrentStamp(MimeDatabase& database, std::string* stamp, bool* settled);
 };
