@@ -11,7 +11,9 @@
 
 #include "DesktopSync.h"
 #include "FindDirectory.h"
+#include "ForkCount.h"
 #include "Path.h"
+#include "ReadSpan.h"
 
 namespace {
 
@@ -711,6 +713,11 @@ status_t MimeDatabase::WithShared(const std::function<status_t(MimeDatabase&)>& 
 	static std::recursive_mutex sLock;
 	static MimeDatabase sDatabase;
 	static pid_t sOwner = 0;
+	static unsigned long sForks = 0;
+	// The path as a looper's message first worked it out: the folders'
+	// variables are read again at the next message.
+	static uint64 sPathSpan = 0;
+	static std::string sPath;
 	// The database whose desktop this process has followed.
 	static std::string sFollowed;
 	// A looper's message reads through one transaction (ReadSpan); when
@@ -731,12 +738,21 @@ status_t MimeDatabase::WithShared(const std::function<status_t(MimeDatabase&)>& 
 		return body(sDatabase);
 	// A connection must not cross a fork: the child drops the handle it
 	// inherited and opens its own.
-	if (sOwner != getpid()) {
+	unsigned long forks = 0;
+	bool crossed = ForkCount(&forks) ? forks != sForks : sOwner != getpid();
+	if (crossed) {
 		sDatabase.fConnection.Abandon();
 		sOwner = getpid();
+		sForks = forks;
 		sFollowed.clear();
+		sPathSpan = 0;
 	}
-	std::string path = DefaultPath();
+	uint64 span = ReadSpan::Current();
+	if (span == 0 || span != sPathSpan) {
+		sPath = DefaultPath();
+		sPathSpan = span;
+	}
+	const std::string& path = sPath;
 	if (path.empty())
 		return B_ENTRY_NOT_FOUND;
 	// A connection that could only be opened read-only is opened again at

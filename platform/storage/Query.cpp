@@ -132,9 +132,8 @@ status_t BQuery::Fetch()
 		if (fPredicate->Parse(fPredicateText.c_str()) != B_OK)
 			return fFetchStatus = B_BAD_VALUE;
 		fParsedText = fPredicateText;
-		fNeedsFullScan = fPredicate->NeedsFullScan();
 		fConditionValues.clear();
-		fCondition = fPredicate->IndexCondition(&fConditionValues);
+		fCondition = fPredicate->IndexCondition(&fConditionValues, &fNeedsFullScan);
 	}
 	if (fNeedsFullScan && !fFullScanAllowed)
 		return fFetchStatus = B_NOT_ALLOWED;

@@ -473,13 +473,19 @@ bool QueryPredicate::NeedsFullScan() const
 	return fRoot != nullptr && !FindLookups(*fRoot, false, &lookups);
 }
 
-std::string QueryPredicate::IndexCondition(std::vector<std::string>* values) const
+std::string QueryPredicate::IndexCondition(std::vector<std::string>* values,
+	bool* needsFullScan) const
 {
+	if (needsFullScan != nullptr)
+		*needsFullScan = false;
 	if (fRoot == nullptr)
 		return "0";
 	Lookups lookups;
-	if (!FindLookups(*fRoot, false, &lookups))
+	if (!FindLookups(*fRoot, false, &lookups)) {
+		if (needsFullScan != nullptr)
+			*needsFullScan = true;
 		return "1";
+	}
 	std::vector<std::string> terms = Terms(lookups, values);
 	return JoinBalanced(terms, 0, terms.size());
 }

@@ -1,15 +1,14 @@
 // SourceWatch: poll() on the mounts, reads of one inotify instance.
 #include "SourceWatch.h"
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include "ForkCount.h"
 #include "PathText.h"
 
 namespace {
@@ -22,22 +21,6 @@ const unsigned int kEntryEvents = kNameEvents | IN_MODIFY | IN_CLOSE_WRITE | IN_
 // Events that concern the watch or the instance rather than a name.
 const unsigned int kWatchEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT
 	| IN_Q_OVERFLOW;
-
-std::atomic<unsigned long> sForks{0};
-
-void CountFork()
-{
-	sForks.fetch_add(1, std::memory_order_relaxed);
-}
-
-// The number of forks that led to this process since the first call; false
-// when forks cannot be followed.
-bool ForkCount(unsigned long* count)
-{
-	static const bool sFollowed = pthread_atfork(nullptr, nullptr, CountFork) == 0;
-	*count = sForks.load(std::memory_order_relaxed);
-	return sFollowed;
-}
 
 }	// namespace
 

@@ -2,6 +2,7 @@
 // them.
 #include "SpanFolders.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -22,7 +23,7 @@ struct KeptFolder {
 
 struct ThreadFolders {
 	uint64 span = 0;
-	std::vector<KeptFolder> kept;	// the least recently opened first
+	std::vector<KeptFolder> kept;	// the least recently used first
 };
 
 thread_local ThreadFolders tFolders;
@@ -49,15 +50,27 @@ std::vector<KeptFolder>& KeptFor(uint64 span)
 	return tFolders.kept;
 }
 
+// The kept folder at path, now the most recently used.
 const KeptFolder* FindKept(uint64 span, const std::string& path)
 {
 	if (span == 0 || tFolders.span != span)
 		return nullptr;
-	for (const KeptFolder& folder : tFolders.kept) {
-		if (folder.path == path)
-			return &folder;
+	std::vector<KeptFolder>& kept = tFolders.kept;
+	for (auto folder = kept.begin(); folder != kept.end(); ++folder) {
+		if (folder->path == path) {
+			std::rotate(folder, folder + 1, kept.end());
+			return &kept.back();
+		}
 	}
 	return nullptr;
+}
+
+int OpenWithoutLinks(int at, const char* path)
+{
+	struct open_how how = {};
+	how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+	how.resolve = RESOLVE_NO_SYMLINKS;
+	return static_cast<int>(syscall(SYS_openat2, at, path, &how, sizeof(how)));
 }
 
 // The folder at path, opened without following a link anywhere on the way,
@@ -65,16 +78,56 @@ const KeptFolder* FindKept(uint64 span, const std::string& path)
 // when that cannot be.
 int OpenFolderWithoutLinks(const std::string& path)
 {
-	struct open_how how = {};
-	how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-	how.resolve = RESOLVE_NO_SYMLINKS;
-	int fd = static_cast<int>(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof(how)));
+	int fd = OpenWithoutLinks(AT_FDCWD, path.c_str());
 	if (fd >= 0 || errno != ENOSYS)
 		return fd;
 	// A kernel without openat2: the path must be canonical as it is.
 	if (PathText::Canonical(path) != path)
 		return -1;
 	return open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// fd with its stat in info, or -1 (fd closed) when there is none.
+int WithInfo(int fd, struct stat* info)
+{
+	if (fd >= 0 && fstat(fd, info) != 0) {
+		close(fd);
+		return -1;
+	}
+	return fd;
+}
+
+void Keep(uint64 span, const KeptFolder& folder)
+{
+	std::vector<KeptFolder>& kept = KeptFor(span);
+	if (kept.size() >= SpanFolders::kKept) {
+		close(kept.front().fd);
+		kept.erase(kept.begin());
+	}
+	kept.push_back(folder);
+}
+
+// Hits of one message often lie in sibling folders: each is then one name
+// looked up in their parent, kept for the message, rather than a walk of
+// its whole path.
+int OpenInParent(uint64 span, const std::string& path)
+{
+	std::string parentPath = PathText::Parent(path);
+	if (parentPath == path)
+		return OpenFolderWithoutLinks(path);
+	const KeptFolder* parent = FindKept(span, parentPath);
+	if (parent == nullptr) {
+		// A folder below a parent that cannot be reached without links
+		// cannot be either.
+		struct stat info;
+		int fd = WithInfo(OpenFolderWithoutLinks(parentPath), &info);
+		if (fd < 0)
+			return -1;
+		Keep(span, KeptFolder{parentPath, fd, info});
+		parent = &tFolders.kept.back();
+	}
+	int fd = OpenWithoutLinks(parent->fd, PathText::Leaf(path).c_str());
+	return fd >= 0 || errno != ENOSYS ? fd : OpenFolderWithoutLinks(path);
 }
 
 }	// namespace
@@ -89,19 +142,10 @@ SpanFolders::Folder::Folder(const std::string& path)
 		fKept = true;
 		return;
 	}
-	fFd = OpenFolderWithoutLinks(path);
-	if (fFd >= 0 && fstat(fFd, &fInfo) != 0) {
-		close(fFd);
-		fFd = -1;
-	}
+	fFd = WithInfo(span != 0 ? OpenInParent(span, path) : OpenFolderWithoutLinks(path), &fInfo);
 	if (span == 0 || fFd < 0)
 		return;
-	std::vector<KeptFolder>& kept = KeptFor(span);
-	if (kept.size() >= kKept) {
-		close(kept.front().fd);
-		kept.erase(kept.begin());
-	}
-	kept.push_back(KeptFolder{path, fFd, fInfo});
+	Keep(span, KeptFolder{path, fFd, fInfo});
 	fKept = true;
 }
 

@@ -313,6 +313,11 @@ TEST(QueryPredicateTest, FullScanIsNeededWithoutAValueOrPrefixEveryMatchMustHave
 		EXPECT_EQ(predicate.NeedsFullScan(), test.needsFullScan);
 		std::vector<std::string> values;
 		EXPECT_EQ(predicate.IndexCondition(&values) == "1", test.needsFullScan);
+		// Worked out with the condition, from the same lookups.
+		bool needsFullScan = !test.needsFullScan;
+		values.clear();
+		predicate.IndexCondition(&values, &needsFullScan);
+		EXPECT_EQ(needsFullScan, test.needsFullScan);
 	}
 }
 

@@ -7,6 +7,7 @@
 #include <Node.h>
 #include <Path.h>
 #include <Query.h>
+#include <ReadSpan.h>
 #include <TypeConstants.h>
 #include <Volume.h>
 #include <VolumeRoster.h>
@@ -267,14 +268,23 @@ TEST_F(QueryTest, FilesChangedBehindTheIndexAreNotReturned)
 
 // A hit is looked at through its folder: a folder that is no longer the
 // one indexed, even one that holds the very same file, or a path that now
-// passes through a symbolic link, gives nothing until a reindex.
+// passes through a symbolic link, gives nothing until a reindex. Within a
+// looper's message, where a folder is opened relative to its parent kept
+// for the message, the answers are the same.
 TEST_F(QueryTest, FilesBehindAChangedFolderAreNotReturned)
 {
 	const char* signature = "application/x-vnd.test-folders";
-	for (const char* folder : {"/replaced", "/linked", "/kept"}) {
+	ASSERT_EQ(mkdir((fFirst + "/outer").c_str(), 0700), 0);
+	for (const char* folder : {"/replaced", "/linked", "/kept", "/outer/inner"}) {
 		ASSERT_EQ(mkdir((fFirst + folder).c_str(), 0700), 0);
 		MakeApp(fFirst + folder + "/App", signature);
 	}
+	auto searchBothWays = [&]() {
+		std::vector<std::string> outside = SearchAllVolumes(AppPredicate(signature));
+		ReadSpan::Dispatch message;
+		EXPECT_EQ(SearchAllVolumes(AppPredicate(signature)), outside);
+		return outside;
+	};
 	// The folder moved aside and a new one made in its place, holding the
 	// same file (a hard link: the same inode and attributes).
 	ASSERT_EQ(rename((fFirst + "/replaced").c_str(), (fFirst + "/replaced.old").c_str()), 0);
@@ -284,16 +294,19 @@ TEST_F(QueryTest, FilesBehindAChangedFolderAreNotReturned)
 	// The folder moved aside and a link to it put in its place.
 	ASSERT_EQ(rename((fFirst + "/linked").c_str(), (fFirst + "/linked.old").c_str()), 0);
 	ASSERT_EQ(symlink((fFirst + "/linked.old").c_str(), (fFirst + "/linked").c_str()), 0);
+	// A folder above the hit's folder moved aside and a link put in its
+	// place.
+	ASSERT_EQ(rename((fFirst + "/outer").c_str(), (fFirst + "/outer.old").c_str()), 0);
+	ASSERT_EQ(symlink((fFirst + "/outer.old").c_str(), (fFirst + "/outer").c_str()), 0);
 
-	EXPECT_EQ(SearchAllVolumes(AppPredicate(signature)),
-		std::vector<std::string>{fFirst + "/kept/App"});
+	EXPECT_EQ(searchBothWays(), std::vector<std::string>{fFirst + "/kept/App"});
 	// One name of the file is enough for a reindex to find it by.
 	ASSERT_EQ(unlink((fFirst + "/replaced.old/App").c_str()), 0);
 	int64 count = 0;
 	ASSERT_EQ(VolumeNamed("First").Reindex(&count), B_OK);
-	EXPECT_EQ(SearchAllVolumes(AppPredicate(signature)),
+	EXPECT_EQ(searchBothWays(),
 		(std::vector<std::string>{fFirst + "/kept/App", fFirst + "/linked.old/App",
-			fFirst + "/replaced/App"}));
+			fFirst + "/outer.old/inner/App", fFirst + "/replaced/App"}));
 }
 
 // The same predicate asked again runs the statement its first run kept,

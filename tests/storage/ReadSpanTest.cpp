@@ -15,12 +15,14 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "MimeTestSupport.h"
+#include "ScopedVariable.h"
 #include "StorageFixtures.h"
 #include "WaitFor.h"
 
@@ -309,6 +311,29 @@ TEST_F(ReadSpanTest, AnotherThreadDuringASpanReadsFreshAndWrites)
 	EXPECT_EQ(B_OK, written);
 	EXPECT_EQ("theirs", theirsAfter);
 	EXPECT_EQ("theirs", after);
+}
+
+// The database is the one of the data folder that the environment names as
+// the message first looks; a folder named during the message is the next
+// message's.
+TEST_F(ReadSpanTest, AnotherDataFolderIsTakenAtTheNextMessage)
+{
+	std::string otherFolder = lwtest::MakeTemporaryFolder("other-data");
+	std::unique_ptr<lwtest::ScopedVariable> dataHome;
+	std::string before, within, next;
+	// The database opened first: an opening is a new moment of its own.
+	ASSERT_EQ("old", Description());
+	ASSERT_TRUE(fLooper->Handle([&]() {
+		before = Description();
+		dataHome = std::make_unique<lwtest::ScopedVariable>("XDG_DATA_HOME",
+			otherFolder.c_str());
+		within = Description();
+	}));
+	ASSERT_TRUE(fLooper->Handle([&]() { next = Description(); }));
+	EXPECT_EQ("old", before);
+	EXPECT_EQ("old", within);
+	EXPECT_EQ("(none)", next);
+	EXPECT_TRUE(std::filesystem::exists(otherFolder + "/linkwright/types.sqlite"));
 }
 
 // A read kept open would stop anyone from folding the whole log into the

@@ -90,10 +90,12 @@ public:
 	// An SQL condition over the index's columns that holds for at least
 	// every file the predicate matches, with one ? per value appended to
 	// values: the lookups of the predicate joined by OR, "1" when it needs a
-	// full scan. Its nesting grows with the logarithm of the number of
-	// lookups only, so SQLite's limits on expression depth and on its
-	// parser's stack are never reached.
-	std::string IndexCondition(std::vector<std::string>* values) const;
+	// full scan (and needsFullScan, when given, set as NeedsFullScan would
+	// say, from the same lookups). Its nesting grows with the logarithm of
+	// the number of lookups only, so SQLite's limits on expression depth
+	// and on its parser's stack are never reached.
+	std::string IndexCondition(std::vector<std::string>* values,
+		bool* needsFullScan = nullptr) const;
 
 	// The contents of a literal that stands for value exactly, wildcards
 	// included.

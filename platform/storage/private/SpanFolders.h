@@ -5,9 +5,11 @@
 // without following any link on the way, and many hits share a folder: the
 // program asks one query for each application, and their executables lie
 // together. Within one message a folder is opened once, and what its stat
-// said then holds for the message; its last kKept folders stay open until
-// the message ends or its span is renewed. Outside a message each folder
-// is opened anew and closed after its use.
+// said then holds for the message; the kKept folders it used last stay
+// open until the message ends or its span is renewed. A folder is opened
+// relative to its parent, opened and kept so once for the message, as the
+// folders of many hits are siblings. Outside a message each folder is
+// opened anew by its path and closed after its use.
 #pragma once
 
 #include <string>
