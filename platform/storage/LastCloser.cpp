@@ -6,12 +6,16 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <ctime>
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <linux/futex.h>
 #include <mutex>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 // glibc's own name for clone: the thread sanitizer's interceptor of clone
@@ -89,6 +93,31 @@ bool HelperStackInUse()
 	return __atomic_load_n(&sStackUser, __ATOMIC_ACQUIRE) != 0;
 }
 
+// A helper let go a moment ago needs a processor to leave the stack: at a
+// process's end the next hand-over comes right after the last release. The
+// kernel wakes this wait as it clears sStackUser; a helper still holding
+// its copies costs the wait's whole bound, after which the owner closes
+// its own, as without a helper.
+const long kStackWaitNanoseconds = 2000000;
+
+bool WaitForHelperStack()
+{
+	timespec deadline;
+	clock_gettime(CLOCK_MONOTONIC, &deadline);
+	deadline.tv_nsec += kStackWaitNanoseconds;
+	deadline.tv_sec += deadline.tv_nsec / 1000000000;
+	deadline.tv_nsec %= 1000000000;
+	for (pid_t user; (user = __atomic_load_n(&sStackUser, __ATOMIC_ACQUIRE)) != 0;) {
+		// FUTEX_WAIT_BITSET takes an absolute time, so a spurious wake-up
+		// does not stretch the bound.
+		long result = syscall(SYS_futex, &sStackUser, FUTEX_WAIT_BITSET, user, &deadline,
+			nullptr, FUTEX_BITSET_MATCH_ANY);
+		if (result != 0 && errno != EAGAIN && errno != EINTR)
+			return !HelperStackInUse();
+	}
+	return true;
+}
+
 void ReapEnded()
 {
 	int waiting = 0;
@@ -130,7 +159,7 @@ bool LastCloser::TakeCopies(std::vector<int> descriptors)
 		return false;
 	std::lock_guard<std::mutex> guard(sLock);
 	ReapEnded();
-	if (HelperStackInUse() || sUnreapedCount == kMaximumUnreaped)
+	if (sUnreapedCount == kMaximumUnreaped || !WaitForHelperStack())
 		return false;
 	int ends[2];
 	if (pipe2(ends, O_CLOEXEC) != 0)
@@ -160,6 +189,17 @@ bool LastCloser::TakeCopies(std::vector<int> descriptors)
 		return false;
 	sUnreaped[sUnreapedCount++] = helper;
 	return true;
+}
+
+bool LastCloser::TakeCopiesAside(std::vector<int> descriptors)
+{
+	bool taken = false;
+	try {
+		std::thread([&] { taken = TakeCopies(std::move(descriptors)); }).join();
+	} catch (const std::system_error&) {
+		// No thread to be had: the owner's close is the final one.
+	}
+	return taken;
 }
 
 void LastCloser::Release()

@@ -10,6 +10,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include "LastCloser.h"
 #include "PathText.h"
 
 namespace {
@@ -48,6 +49,14 @@ SourceWatch::SourceWatch()
 
 SourceWatch::~SourceWatch()
 {
+	LastCloser closer;
+	HandOver(closer);
+}
+
+void SourceWatch::HandOver(LastCloser& closer)
+{
+	if (fInotify >= 0)
+		closer.TakeCopiesAside({fInotify});
 	Drop();
 }
 
