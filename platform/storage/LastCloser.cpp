@@ -46,7 +46,7 @@ char sSink;
 const int kMaximumUnreaped = 8;
 pid_t sUnreaped[kMaximumUnreaped];
 int sUnreapedCount = 0;
-std::mutex sLock;	// the four above
+std::mutex sLock;	// the four above, and sLetGo below
 
 // A read through the system call itself: errno, like everything the
 // library keeps per thread, belongs to the thread whose thread pointer the
@@ -93,21 +93,26 @@ bool HelperStackInUse()
 	return __atomic_load_n(&sStackUser, __ATOMIC_ACQUIRE) != 0;
 }
 
-// A helper let go a moment ago needs a processor to leave the stack: at a
-// process's end the next hand-over comes right after the last release. The
-// kernel wakes this wait as it clears sStackUser; a helper still holding
-// its copies costs the wait's whole bound, after which the owner closes
-// its own, as without a helper.
-const long kStackWaitNanoseconds = 2000000;
+// The helper last let go, which leaves the stack as soon as it gets a
+// processor: at a process's end the next hand-over comes right after that
+// release, and waits for it. The kernel wakes the wait as it clears
+// sStackUser; the bound is only there for a machine that gives the helper
+// no processor at all, where the owner then closes its own copies, as
+// without a helper. A helper that still holds its copies is not waited for.
+pid_t sLetGo = 0;
+const long kLetGoWaitNanoseconds = 50000000;
 
-bool WaitForHelperStack()
+bool HelperStackFree()
 {
+	pid_t user = __atomic_load_n(&sStackUser, __ATOMIC_ACQUIRE);
+	if (user == 0 || user != sLetGo)
+		return user == 0;
 	timespec deadline;
 	clock_gettime(CLOCK_MONOTONIC, &deadline);
-	deadline.tv_nsec += kStackWaitNanoseconds;
+	deadline.tv_nsec += kLetGoWaitNanoseconds;
 	deadline.tv_sec += deadline.tv_nsec / 1000000000;
 	deadline.tv_nsec %= 1000000000;
-	for (pid_t user; (user = __atomic_load_n(&sStackUser, __ATOMIC_ACQUIRE)) != 0;) {
+	for (; user != 0; user = __atomic_load_n(&sStackUser, __ATOMIC_ACQUIRE)) {
 		// FUTEX_WAIT_BITSET takes an absolute time, so a spurious wake-up
 		// does not stretch the bound.
 		long result = syscall(SYS_futex, &sStackUser, FUTEX_WAIT_BITSET, user, &deadline,
@@ -159,7 +164,7 @@ bool LastCloser::TakeCopies(std::vector<int> descriptors)
 		return false;
 	std::lock_guard<std::mutex> guard(sLock);
 	ReapEnded();
-	if (sUnreapedCount == kMaximumUnreaped || !WaitForHelperStack())
+	if (sUnreapedCount == kMaximumUnreaped || !HelperStackFree())
 		return false;
 	int ends[2];
 	if (pipe2(ends, O_CLOEXEC) != 0)
@@ -187,6 +192,8 @@ bool LastCloser::TakeCopies(std::vector<int> descriptors)
 	close_range(0, ~0U, 0);
 	if (helper < 0)
 		return false;
+	fHelper = helper;
+	sLetGo = 0;
 	sUnreaped[sUnreapedCount++] = helper;
 	return true;
 }
@@ -211,5 +218,8 @@ void LastCloser::Release()
 		fReadEnd = -1;
 	}
 	std::lock_guard<std::mutex> guard(sLock);
+	if (fHelper > 0)
+		sLetGo = fHelper;
+	fHelper = -1;
 	ReapEnded();
 }

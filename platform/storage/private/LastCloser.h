@@ -19,11 +19,12 @@
 // has ended; a process ends without waiting for it.
 //
 // One helper at a time: while the last one may still run on the helper's
-// stack (a released one is waited for a moment: it is on its way out), or
+// stack (one already released is waited for: it is on its way out), or
 // when no helper can be made, TakeCopies answers false and the owner's own
 // close is the final one, as it would be without this class.
 #pragma once
 
+#include <sys/types.h>
 #include <vector>
 
 class LastCloser {
@@ -57,4 +58,5 @@ private:
 	// Release().
 	int fReadEnd = -1;
 	int fWriteEnd = -1;
+	pid_t fHelper = -1;	// from TakeCopies to Release
 };
