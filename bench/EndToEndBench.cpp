@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <sys/syscall.h>
@@ -208,14 +209,62 @@ enum SessionChange {
 	// The program's first start in a new data folder made the database and
 	// wrote its standard types.
 	kFirstStart,
+	// Nothing changed, and a desktop entry supports every standard scheme,
+	// so that the window's menu queries the volumes (the volume table's
+	// watch then holds an inotify instance of its own).
+	kVolumesQueried,
 };
+
+// Every standard URL type has the entry's application among its supporting
+// ones; the entry is removed again with the object.
+class EveryScheme {
+public:
+	EveryScheme()
+		:
+		fPath(std::string(getenv("XDG_DATA_HOME")) + "/applications/close-bench.desktop")
+	{
+		std::filesystem::create_directories(std::filesystem::path(fPath).parent_path());
+		std::ofstream entry(fPath);
+		entry << "[Desktop Entry]\nType=Application\nName=Close bench\nExec=/bin/true %u\n"
+			"MimeType=";
+		for (const char* scheme : {"file", "ftp", "http", "https", "rtsp", "telnet", "mailto",
+				"beshare"})
+			entry << "x-scheme-handler/" << scheme << ";";
+		entry << "\n";
+	}
+	~EveryScheme() { std::filesystem::remove(fPath); }
+
+private:
+	std::string fPath;
+};
+
+// A session before the timed ones of a case, so that each of them finds
+// the database made and its log folded in, whichever case ran before.
+bool UntimedSession(benchmark::State& state)
+{
+	lwtest::ChildProcess program;
+	unsigned long window = 0;
+	ForgetMappings();
+	if (!LaunchAndWaitForFirstFrame(program, &window, state))
+		return false;
+	sDisplay->Screen().RequestClose(window);
+	return EndedWithSuccess(program, state);
+}
 
 // The close request (WM_DELETE_WINDOW) until the process has ended, with
 // the window open range(0) ms after its first frame and range(1) a
-// SessionChange. The median and the extremes of the runs are counters.
+// SessionChange. The median and the extremes of the runs are counters. A
+// case other than a first start begins with an untimed session: else the
+// first run of the first case timed in a new home would be a first start,
+// closed before the program folded its writes in.
 void BM_CloseRequestToExitOnX11(benchmark::State& state)
 {
 	std::vector<double> runs;
+	std::unique_ptr<EveryScheme> everyScheme;
+	if (state.range(1) == kVolumesQueried)
+		everyScheme = std::make_unique<EveryScheme>();
+	if (state.range(1) != kFirstStart && !UntimedSession(state))
+		return;
 	for (auto _ : state) {
 		if (state.range(1) == kFirstStart)
 			setenv("XDG_DATA_HOME", lwtest::MakeTemporaryFolder("data").c_str(), 1);
@@ -246,7 +295,8 @@ void BM_CloseRequestToExitOnX11(benchmark::State& state)
 BENCHMARK(BM_CloseRequestToExitOnX11)->UseManualTime()->Unit(benchmark::kMillisecond)
 	->Iterations(20)->ArgNames({"open_ms", "change"})
 	->Args({0, kNothingChanged})->Args({1000, kNothingChanged})
-	->Args({2000, kChangedByAnother})->Args({2000, kFirstStart});
+	->Args({2000, kChangedByAnother})->Args({2000, kFirstStart})->Args({0, kFirstStart})
+	->Args({1000, kVolumesQueried});
 
 }	// namespace
 

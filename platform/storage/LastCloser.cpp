@@ -6,12 +6,16 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <ctime>
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <linux/futex.h>
 #include <mutex>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 // glibc's own name for clone: the thread sanitizer's interceptor of clone
@@ -42,7 +46,7 @@ char sSink;
 const int kMaximumUnreaped = 8;
 pid_t sUnreaped[kMaximumUnreaped];
 int sUnreapedCount = 0;
-std::mutex sLock;	// the four above
+std::mutex sLock;	// the four above, and sLetGo below
 
 // A read through the system call itself: errno, like everything the
 // library keeps per thread, belongs to the thread whose thread pointer the
@@ -89,6 +93,36 @@ bool HelperStackInUse()
 	return __atomic_load_n(&sStackUser, __ATOMIC_ACQUIRE) != 0;
 }
 
+// The helper last let go, which leaves the stack as soon as it gets a
+// processor: at a process's end the next hand-over comes right after that
+// release, and waits for it. The kernel wakes the wait as it clears
+// sStackUser; the bound is only there for a machine that gives the helper
+// no processor at all, where the owner then closes its own copies, as
+// without a helper. A helper that still holds its copies is not waited for.
+pid_t sLetGo = 0;
+const long kLetGoWaitNanoseconds = 50000000;
+
+bool HelperStackFree()
+{
+	pid_t user = __atomic_load_n(&sStackUser, __ATOMIC_ACQUIRE);
+	if (user == 0 || user != sLetGo)
+		return user == 0;
+	timespec deadline;
+	clock_gettime(CLOCK_MONOTONIC, &deadline);
+	deadline.tv_nsec += kLetGoWaitNanoseconds;
+	deadline.tv_sec += deadline.tv_nsec / 1000000000;
+	deadline.tv_nsec %= 1000000000;
+	for (; user != 0; user = __atomic_load_n(&sStackUser, __ATOMIC_ACQUIRE)) {
+		// FUTEX_WAIT_BITSET takes an absolute time, so a spurious wake-up
+		// does not stretch the bound.
+		long result = syscall(SYS_futex, &sStackUser, FUTEX_WAIT_BITSET, user, &deadline,
+			nullptr, FUTEX_BITSET_MATCH_ANY);
+		if (result != 0 && errno != EAGAIN && errno != EINTR)
+			return !HelperStackInUse();
+	}
+	return true;
+}
+
 void ReapEnded()
 {
 	int waiting = 0;
@@ -130,7 +164,7 @@ bool LastCloser::TakeCopies(std::vector<int> descriptors)
 		return false;
 	std::lock_guard<std::mutex> guard(sLock);
 	ReapEnded();
-	if (HelperStackInUse() || sUnreapedCount == kMaximumUnreaped)
+	if (sUnreapedCount == kMaximumUnreaped || !HelperStackFree())
 		return false;
 	int ends[2];
 	if (pipe2(ends, O_CLOEXEC) != 0)
@@ -158,8 +192,21 @@ bool LastCloser::TakeCopies(std::vector<int> descriptors)
 	close_range(0, ~0U, 0);
 	if (helper < 0)
 		return false;
+	fHelper = helper;
+	sLetGo = 0;
 	sUnreaped[sUnreapedCount++] = helper;
 	return true;
+}
+
+bool LastCloser::TakeCopiesAside(std::vector<int> descriptors)
+{
+	bool taken = false;
+	try {
+		std::thread([&] { taken = TakeCopies(std::move(descriptors)); }).join();
+	} catch (const std::system_error&) {
+		// No thread to be had: the owner's close is the final one.
+	}
+	return taken;
 }
 
 void LastCloser::Release()
@@ -171,5 +218,8 @@ void LastCloser::Release()
 		fReadEnd = -1;
 	}
 	std::lock_guard<std::mutex> guard(sLock);
+	if (fHelper > 0)
+		sLetGo = fHelper;
+	fHelper = -1;
 	ReapEnded();
 }

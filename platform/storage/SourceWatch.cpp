@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "ForkCount.h"
+#include "LastCloser.h"
 #include "PathText.h"
 
 namespace {
@@ -31,6 +32,14 @@ SourceWatch::SourceWatch()
 
 SourceWatch::~SourceWatch()
 {
+	LastCloser closer;
+	HandOver(closer);
+}
+
+void SourceWatch::HandOver(LastCloser& closer)
+{
+	if (fInotify >= 0)
+		closer.TakeCopiesAside({fInotify});
 	Drop();
 }
 

@@ -141,3 +141,20 @@ TEST_F(LastCloserTest, WhileAHelperRunsAnotherHandOverIsRefusedAndItsThreadKeeps
 	EXPECT_TRUE(TakeCopiesOnAThread(refused, {second.ends[1]}));
 	refused.Release();
 }
+
+// At a process's end one hand-over follows another's release at once: the
+// helper let go is waited for as it leaves, rather than the next refused.
+TEST_F(LastCloserTest, AHandOverRightAfterAReleaseIsTaken)
+{
+	for (int round = 0; round < 20; round++) {
+		Pipe handed;
+		LastCloser first;
+		ASSERT_TRUE(TakeCopiesOnAThread(first, {handed.ends[1]})) << "round " << round;
+		Pipe::CloseEnd(handed.ends[1]);
+		first.Release();
+		LastCloser next;
+		EXPECT_TRUE(next.TakeCopiesAside({handed.ends[0]})) << "round " << round;
+		// The caller's own descriptors are untouched.
+		EXPECT_EQ(0, fcntl(handed.ends[0], F_GETFD) & ~FD_CLOEXEC);
+	}
+}

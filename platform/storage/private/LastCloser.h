@@ -19,10 +19,12 @@
 // has ended; a process ends without waiting for it.
 //
 // One helper at a time: while the last one may still run on the helper's
-// stack, or when no helper can be made, TakeCopies answers false and the
-// owner's own close is the final one, as it would be without this class.
+// stack (one already released is waited for: it is on its way out), or
+// when no helper can be made, TakeCopies answers false and the owner's own
+// close is the final one, as it would be without this class.
 #pragma once
 
+#include <sys/types.h>
 #include <vector>
 
 class LastCloser {
@@ -40,6 +42,11 @@ public:
 	// after (no helper could be made), it has none either. Negative
 	// descriptors are skipped.
 	bool TakeCopies(std::vector<int> descriptors);
+	// For an owner whose thread goes on using descriptors (an object that
+	// goes away while the process runs on, or at its exit): the copies are
+	// taken by a short thread of its own, which this waits for. The
+	// caller's descriptors are untouched either way.
+	bool TakeCopiesAside(std::vector<int> descriptors);
 	// Once the owner has closed its own copies (after the thread that took
 	// them has been joined): the helper closes its copies and ends. Also
 	// reaps the helpers that have ended.
@@ -51,4 +58,5 @@ private:
 	// Release().
 	int fReadEnd = -1;
 	int fWriteEnd = -1;
+	pid_t fHelper = -1;	// from TakeCopies to Release
 };

@@ -27,11 +27,18 @@
 // parent's events, and the mounts' change mark is shared with it): its
 // first Changed() answers true and drops what it inherited, and the
 // caller's Arm() then makes watches of its own.
+//
+// The final close of its inotify instance waits for the kernel to free the
+// watches (see LastCloser.h), on whatever thread drops the watch: the
+// volume table's is dropped at the process's end. So the object's end
+// leaves that close to a helper process.
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
+
+class LastCloser;
 
 class SourceWatch {
 public:
@@ -51,6 +58,10 @@ public:
 	// True when a source may have changed since Arm(), or could not be
 	// watched, or this is a forked child of the process that armed it.
 	bool Changed();
+	// Drops every watch, as the destructor does, leaving the inotify
+	// instance's final close to closer's helper until closer.Release()
+	// (or to this call, where none can be had).
+	void HandOver(LastCloser& closer);
 
 private:
 	void Drop();
