@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ReadSpan.h"
+#include "SpanKept.h"
 
 namespace {
 
@@ -24,53 +25,30 @@ struct KeptFile {
 	std::vector<KnownValue> values;
 };
 
-struct ThreadFiles {
-	uint64 span = 0;
-	std::vector<KeptFile> kept;	// the least recently kept first
-};
+void CloseFile(const KeptFile& file)
+{
+	close(file.fd);
+}
 
-thread_local ThreadFiles tFiles;
+// The least recently kept first.
+thread_local SpanKept<KeptFile, CloseFile> tFiles;
 // Nodes may move between threads: a number names one kept file of the
 // process.
 std::atomic<uint64> sLastNumber{0};
 
-void CloseKept()
-{
-	for (const KeptFile& file : tFiles.kept)
-		close(file.fd);
-	tFiles.kept.clear();
-	tFiles.span = 0;
-}
-
-// The files kept for the span, none when they were another span's.
-std::vector<KeptFile>& KeptFor(uint64 span)
-{
-	if (tFiles.span != span) {
-		CloseKept();
-		tFiles.span = span;
-		ReadSpan::AtEnd([span]() {
-			if (tFiles.span == span)
-				CloseKept();
-		});
-	}
-	return tFiles.kept;
-}
-
 void Forget(std::vector<KeptFile>& kept, std::vector<KeptFile>::iterator file)
 {
-	close(file->fd);
+	CloseFile(*file);
 	kept.erase(file);
 }
 
 // The kept file numbered number, while its span lasts.
 KeptFile* FindNumbered(uint64 number)
 {
-	if (number == 0)
+	std::vector<KeptFile>* kept = number != 0 ? tFiles.Of(ReadSpan::Current()) : nullptr;
+	if (kept == nullptr)
 		return nullptr;
-	uint64 span = ReadSpan::Current();
-	if (span == 0 || tFiles.span != span)
-		return nullptr;
-	for (KeptFile& file : tFiles.kept) {
+	for (KeptFile& file : *kept) {
 		if (file.number == number)
 			return &file;
 	}
@@ -84,7 +62,7 @@ uint64 SpanFiles::Keep(const std::string& path, int fd)
 	uint64 span = ReadSpan::Current();
 	if (span == 0)
 		return 0;
-	std::vector<KeptFile>& kept = KeptFor(span);
+	std::vector<KeptFile>& kept = tFiles.For(span);
 	// The path opened again is the file as it is now, and what was read of
 	// the one before says nothing of it.
 	for (auto file = kept.begin(); file != kept.end(); ++file) {
@@ -103,10 +81,10 @@ uint64 SpanFiles::Keep(const std::string& path, int fd)
 int SpanFiles::Duplicate(const std::string& path, uint64* file)
 {
 	*file = 0;
-	uint64 span = ReadSpan::Current();
-	if (span == 0 || tFiles.span != span)
+	std::vector<KeptFile>* files = tFiles.Of(ReadSpan::Current());
+	if (files == nullptr)
 		return -1;
-	for (const KeptFile& kept : tFiles.kept) {
+	for (const KeptFile& kept : *files) {
 		if (kept.path != path)
 			continue;
 		int fd = fcntl(kept.fd, F_DUPFD_CLOEXEC, 0);
