@@ -11,6 +11,7 @@
 #include "AttributeIndex.h"
 #include "Path.h"
 #include "PathText.h"
+#include "ReadSpan.h"
 #include "RefRegistry.h"
 #include "StorageCalls.h"
 #include "StorageDefs.h"
@@ -170,6 +171,8 @@ status_t BEntry::Remove()
 	if (!EntryMode(fPath, &mode))
 		return B_ENTRY_NOT_FOUND;
 	int result = S_ISDIR(mode) ? rmdir(fPath.c_str()) : unlink(fPath.c_str());
+	// A file made at the same path later in the message is another one.
+	ReadSpan::Renew();
 	return result == 0 ? B_OK : status_from_errno(errno);
 }
 

@@ -13,7 +13,9 @@
 #include "Entry.h"
 #include "Path.h"
 #include "PathText.h"
+#include "ReadSpan.h"
 #include "RefRegistry.h"
+#include "SpanFiles.h"
 #include "StorageCalls.h"
 #include "TypeConstants.h"
 
@@ -60,7 +62,8 @@ type_code DecodeTypeCode(const std::string& value)
 }	// namespace
 
 BNode::BNode()
-	: fFd(-1), fStatus(B_NO_INIT), fNextAttr(0), fAttrsListed(false)
+	: fFd(-1), fKeptFile(0), fFdKept(false), fStatus(B_NO_INIT), fNextAttr(0),
+	fAttrsListed(false)
 {
 }
 
@@ -92,12 +95,22 @@ status_t BNode::SetTo(const char* path)
 	Unset();
 	if (path == nullptr || path[0] == '\0')
 		return fStatus = B_BAD_VALUE;
+	std::string clean = PathText::Clean(path, true);
+	// The file that the message's check of a hit opened at this path is
+	// the moment's file: its descriptor again, not another walk of the path.
+	uint64 keptFile = 0;
+	int kept = SpanFiles::Duplicate(clean, &keptFile);
+	if (kept >= 0) {
+		Adopt(kept, clean);
+		fKeptFile = keptFile;
+		return fStatus;
+	}
 	// Non-blocking so that a named pipe does not hold the caller up; the
 	// descriptor is only used for attributes and stat.
 	int fd = storage_calls().open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
 	if (fd < 0)
 		return fStatus = status_from_errno(errno);
-	Adopt(fd, PathText::Clean(path, true));
+	Adopt(fd, clean);
 	return fStatus;
 }
 
@@ -127,9 +140,11 @@ status_t BNode::SetTo(const BEntry* entry)
 
 void BNode::Unset()
 {
-	if (fFd >= 0)
+	if (fFd >= 0 && !fFdKept)
 		close(fFd);
 	fFd = -1;
+	fKeptFile = 0;
+	fFdKept = false;
 	fPath.clear();
 	fStatus = B_NO_INIT;
 	RewindAttrs();
@@ -147,6 +162,13 @@ void BNode::Adopt(int fd, const std::string& path)
 	fStatus = B_OK;
 }
 
+void BNode::AdoptKept(int fd, const std::string& path, uint64 keptFile)
+{
+	Adopt(fd, path);
+	fKeptFile = keptFile;
+	fFdKept = true;
+}
+
 status_t BNode::ReadValue(const char* name, std::string* value) const
 {
 	if (fStatus != B_OK)
@@ -156,6 +178,15 @@ status_t BNode::ReadValue(const char* name, std::string* value) const
 		return status;
 
 	std::string hostName = HostName(name);
+	if (SpanFiles::Find(fKeptFile, hostName, &status, value))
+		return status;
+	status = ReadHostValue(hostName, value);
+	SpanFiles::Note(fKeptFile, hostName, status, *value);
+	return status;
+}
+
+status_t BNode::ReadHostValue(const std::string& hostName, std::string* value) const
+{
 	// Most values (types, signatures) are short: the first read, into a
 	// buffer of that size, answers them. A longer one is read at the size
 	// the host gives, which may change between asking and reading.
@@ -179,8 +210,11 @@ status_t BNode::ReadValue(const char* name, std::string* value) const
 
 status_t BNode::StoreValue(const char* name, const std::string& value)
 {
-	if (storage_calls().fsetxattr(fFd, HostName(name).c_str(), value.data(), value.size(), 0)
-		!= 0)
+	int result = storage_calls().fsetxattr(fFd, HostName(name).c_str(), value.data(),
+		value.size(), 0);
+	// What the message read of the file before is not what it wrote.
+	ReadSpan::Renew();
+	if (result != 0)
 		return status_from_errno(errno);
 	// As ReadAttrString reads it: the data up to its first NUL.
 	AttributeChanged(name, value.c_str() + kTypeCodeSize);
@@ -253,7 +287,9 @@ status_t BNode::RemoveAttr(const char* name)
 	status_t status = CheckName(name);
 	if (status != B_OK)
 		return status;
-	if (storage_calls().fremovexattr(fFd, HostName(name).c_str()) != 0)
+	int result = storage_calls().fremovexattr(fFd, HostName(name).c_str());
+	ReadSpan::Renew();
+	if (result != 0)
 		return status_from_errno(errno);
 	AttributeChanged(name, nullptr);
 	return B_OK;

@@ -64,16 +64,25 @@ public:
 protected:
 	// Takes over an open descriptor (BFile opens with its own modes).
 	void Adopt(int fd, const std::string& path);
+	// Reads through a descriptor that the looper's message keeps
+	// (private/SpanFiles.h) and closes; the node must not outlive the
+	// message.
+	void AdoptKept(int fd, const std::string& path, uint64 keptFile);
 	int Descriptor() const { return fFd; }
 	status_t SetStatus(status_t status) { return fStatus = status; }
 
 private:
 	status_t ReadValue(const char* name, std::string* value) const;
+	status_t ReadHostValue(const std::string& hostName, std::string* value) const;
 	status_t StoreValue(const char* name, const std::string& value);
 	// Tells the index of a written value (null: removed).
 	void AttributeChanged(const char* name, const char* value);
 
 	int fFd;
+	// The file kept for the message that this node's descriptor is (or
+	// duplicates), 0 for none; whether the descriptor is the message's own.
+	uint64 fKeptFile;
+	bool fFdKept;
 	std::string fPath;
 	status_t fStatus;
 	std::vector<std::string> fAttrNames;

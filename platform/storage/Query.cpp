@@ -10,6 +10,7 @@
 #include "PathText.h"
 #include "QueryPredicate.h"
 #include "RefRegistry.h"
+#include "SpanFiles.h"
 #include "SpanFolders.h"
 #include "VolumeTable.h"
 
@@ -28,10 +29,20 @@ QueryPredicate::Known KnownIn(const IndexRow& row, const std::string& attribute,
 	return QueryPredicate::Known::kValue;
 }
 
-// A candidate's node, opened relative to its folder.
+// A candidate's node, opened relative to its folder. Within a looper's
+// message the file is kept for the rest of it, with what the check read of
+// it: the hit's item reads the same file next, its icon and again the
+// signature and type that the check has just read.
 class CandidateNode : public BNode {
 public:
-	CandidateNode(int fd, const std::string& path) { Adopt(fd, path); }
+	CandidateNode(int fd, const std::string& path)
+	{
+		uint64 kept = SpanFiles::Keep(path, fd);
+		if (kept != 0)
+			AdoptKept(fd, path, kept);
+		else
+			Adopt(fd, path);
+	}
 };
 
 }	// namespace

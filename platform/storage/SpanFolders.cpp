@@ -12,6 +12,7 @@
 
 #include "PathText.h"
 #include "ReadSpan.h"
+#include "SpanKept.h"
 
 namespace {
 
@@ -21,41 +22,21 @@ struct KeptFolder {
 	struct stat info;
 };
 
-struct ThreadFolders {
-	uint64 span = 0;
-	std::vector<KeptFolder> kept;	// the least recently used first
-};
-
-thread_local ThreadFolders tFolders;
-
-void CloseKept()
+void CloseFolder(const KeptFolder& folder)
 {
-	for (const KeptFolder& folder : tFolders.kept)
-		close(folder.fd);
-	tFolders.kept.clear();
-	tFolders.span = 0;
+	close(folder.fd);
 }
 
-// The folders kept for the span, none when they were another span's.
-std::vector<KeptFolder>& KeptFor(uint64 span)
-{
-	if (tFolders.span != span) {
-		CloseKept();
-		tFolders.span = span;
-		ReadSpan::AtEnd([span]() {
-			if (tFolders.span == span)
-				CloseKept();
-		});
-	}
-	return tFolders.kept;
-}
+// The least recently used first.
+thread_local SpanKept<KeptFolder, CloseFolder> tFolders;
 
 // The kept folder at path, now the most recently used.
 const KeptFolder* FindKept(uint64 span, const std::string& path)
 {
-	if (span == 0 || tFolders.span != span)
+	std::vector<KeptFolder>* folders = tFolders.Of(span);
+	if (folders == nullptr)
 		return nullptr;
-	std::vector<KeptFolder>& kept = tFolders.kept;
+	std::vector<KeptFolder>& kept = *folders;
 	for (auto folder = kept.begin(); folder != kept.end(); ++folder) {
 		if (folder->path == path) {
 			std::rotate(folder, folder + 1, kept.end());
@@ -99,7 +80,7 @@ int WithInfo(int fd, struct stat* info)
 
 void Keep(uint64 span, const KeptFolder& folder)
 {
-	std::vector<KeptFolder>& kept = KeptFor(span);
+	std::vector<KeptFolder>& kept = tFolders.For(span);
 	if (kept.size() >= SpanFolders::kKept) {
 		close(kept.front().fd);
 		kept.erase(kept.begin());
@@ -124,7 +105,7 @@ int OpenInParent(uint64 span, const std::string& path)
 		if (fd < 0)
 			return -1;
 		Keep(span, KeptFolder{parentPath, fd, info});
-		parent = &tFolders.kept.back();
+		parent = &tFolders.Of(span)->back();
 	}
 	int fd = OpenWithoutLinks(parent->fd, PathText::Leaf(path).c_str());
 	return fd >= 0 || errno != ENOSYS ? fd : OpenFolderWithoutLinks(path);

@@ -5,6 +5,7 @@
 #include <Looper.h>
 #include <Messenger.h>
 #include <MimeType.h>
+#include <Entry.h>
 #include <Node.h>
 #include <Query.h>
 #include <ReadSpan.h>
@@ -197,6 +198,123 @@ TEST_F(ReadSpanQueryTest, TheThreadsOwnWritesAreSeenByItsNextReads)
 	EXPECT_EQ("mine", after);
 	EXPECT_EQ(0, hitsBefore);
 	EXPECT_EQ(1, hitsAfter);
+}
+
+std::string ReadString(const std::string& path, const char* attribute)
+{
+	BNode node(path.c_str());
+	BString value;
+	status_t status = node.ReadAttrString(attribute, &value);
+	return status == B_OK ? value.String() : "(" + std::to_string(status) + ")";
+}
+
+int32 CountOpenDescriptors()
+{
+	int32 count = 0;
+	for (auto entry = std::filesystem::directory_iterator("/proc/self/fd");
+			entry != std::filesystem::directory_iterator(); ++entry)
+		count++;
+	return count;
+}
+
+// The hit with a note, and another file at the path that replaces it
+// without the kits (as another process would) in the middle of a message.
+class ReadSpanHitTest : public ReadSpanQueryTest {
+protected:
+	void SetUp() override
+	{
+		ReadSpanQueryTest::SetUp();
+		ASSERT_EQ(0, RunHelper({"write-attr", fApp, "BEOS:APP_SIG", kSignature}));
+		ASSERT_EQ(0, RunHelper({"write-attr", fApp, "note", "checked"}));
+		fReplacement = lwtest::MakeTemporaryFolder("replacement") + "/App";
+		storagetest::WriteFile(fReplacement, "");
+		ASSERT_EQ(0, RunHelper({"write-attr", fReplacement, "BEOS:APP_SIG", kOther}));
+		ASSERT_EQ(0, RunHelper({"write-attr", fReplacement, "note", "replaced"}));
+	}
+
+	void Replace() { std::filesystem::rename(fReplacement, fApp); }
+
+	static constexpr const char* kOther = "application/x-vnd.span-other";
+	std::string fReplacement;
+};
+
+// The item of a hit reads the file that its check read, an attribute the
+// check did not read included; the file in its place is the next message's.
+TEST_F(ReadSpanHitTest, AHitReadAgainInTheMessageIsTheFileItsCheckRead)
+{
+	int32 hits = -1;
+	std::string signature, note, nextSignature, nextNote;
+	ASSERT_TRUE(fLooper->Handle([&]() {
+		hits = CountHits();
+		Replace();
+		signature = ReadString(fApp, "BEOS:APP_SIG");
+		note = ReadString(fApp, "note");
+	}));
+	ASSERT_TRUE(fLooper->Handle([&]() {
+		nextSignature = ReadString(fApp, "BEOS:APP_SIG");
+		nextNote = ReadString(fApp, "note");
+	}));
+	EXPECT_EQ(1, hits);
+	EXPECT_EQ(kSignature, signature);
+	EXPECT_EQ("checked", note);
+	EXPECT_EQ(kOther, nextSignature);
+	EXPECT_EQ("replaced", nextNote);
+}
+
+TEST_F(ReadSpanHitTest, OutsideALooperAHitReadAgainIsTheFileNow)
+{
+	EXPECT_EQ(1, CountHits());
+	Replace();
+	EXPECT_EQ(kOther, ReadString(fApp, "BEOS:APP_SIG"));
+	EXPECT_EQ("replaced", ReadString(fApp, "note"));
+}
+
+// After the check read a hit, the thread's own changes to it are read back
+// at once: a value written, a value removed, the file removed and made anew.
+TEST_F(ReadSpanHitTest, TheThreadsChangesToAHitAreReadBackAtOnce)
+{
+	// The hit checked and its note read, so that the message knows it.
+	auto readHit = [this]() {
+		EXPECT_EQ(1, CountHits());
+		return ReadString(fApp, "note");
+	};
+	std::string written, removed, remade;
+	ASSERT_TRUE(fLooper->Handle([&]() {
+		EXPECT_EQ("checked", readHit());
+		BNode node(fApp.c_str());
+		BString mine("mine");
+		EXPECT_EQ(B_OK, node.WriteAttrString("note", &mine));
+		written = ReadString(fApp, "note");
+		EXPECT_EQ("mine", readHit());
+		EXPECT_EQ(B_OK, node.RemoveAttr("note"));
+		removed = ReadString(fApp, "note");
+		readHit();
+		EXPECT_EQ(B_OK, BEntry(fApp.c_str()).Remove());
+		Replace();
+		remade = ReadString(fApp, "note");
+	}));
+	EXPECT_EQ("mine", written);
+	EXPECT_EQ("(" + std::to_string(B_ENTRY_NOT_FOUND) + ")", removed);
+	EXPECT_EQ("replaced", remade);
+}
+
+// What a message kept of its hits is open while it runs and closed with it.
+TEST_F(ReadSpanHitTest, NoDescriptorIsKeptAfterTheMessage)
+{
+	auto readHit = [this]() {
+		EXPECT_EQ(1, CountHits());
+		EXPECT_EQ("checked", ReadString(fApp, "note"));
+	};
+	// The index's and the database's connections opened once for good.
+	ASSERT_TRUE(fLooper->Handle(readHit));
+	int32 before = CountOpenDescriptors();
+	int32 within = -1;
+	ASSERT_TRUE(fLooper->Handle([&]() {
+		readHit();
+		within = CountOpenDescriptors();
+	}));
+	EXPECT_GT(within, before);
+	EXPECT_EQ(before, CountOpenDescriptors());
 }
 
 // The desktop's applications folder, made in the middle of the message, is a
